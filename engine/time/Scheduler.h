@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Repeat count meaning "forever".
+constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max() - 1;
+
+// Per-target timers. A repeating timer with interval i runs floor(elapsed / i)
+// times per frame, each with dt = i, keeping the remainder; interval 0 runs
+// once per frame with the frame's dt. Targets are identified by address and
+// may be paused; a paused target's timers keep their state and do not run.
+class Scheduler {
+public:
+    using Callback = std::function<void(float)>;
+
+    Scheduler();
+    ~Scheduler();
+
+    // Runs repeat + 1 times (kRepeatForever for ever) after `delay`. Rescheduling an
+    // existing key on the same target only updates its interval.
+    void schedule(const Callback& callback, const void* target, float interval, unsigned repeat, float delay,
+                  bool paused, const std::string& key);
+    void schedule(const Callback& callback, const void* target, float interval, bool paused, const std::string& key);
+    void unschedule(const std::string& key, const void* target);
+    void unscheduleAllForTarget(const void* target);
+    void unscheduleAll();
+    bool isScheduled(const std::string& key, const void* target) const;
+
+    // Every-frame update of a target, run before timers; lower priority runs first.
+    void scheduleUpdate(const Callback& callback, const void* target, int priority, bool paused);
+    void unscheduleUpdate(const void* target);
+
+    void pauseTarget(const void* target);
+    void resumeTarget(const void* target);
+    bool isTargetPaused(const void* target) const;
+
+    // Scales the frame time handed to update(); set from the game's speed toggle.
+    void setTimeScale(float scale) { timeScale_ = scale; }
+    float getTimeScale() const { return timeScale_; }
+
+    // Advances every timer by dt (already scaled by the caller).
+    void update(float dt);
+
+private:
+    struct Timer;
+    struct TargetEntry;
+    struct UpdateEntry;
+
+    TargetEntry& entryFor(const void* target, bool paused);
+
+    std::map<const void*, std::unique_ptr<TargetEntry>> targets_;
+    std::vector<std::unique_ptr<UpdateEntry>> updates_;
+    std::map<const void*, bool> pausedTargets_;
+    float timeScale_ = 1.0f;
+    bool updating_ = false;
+};
+
+} // namespace engine

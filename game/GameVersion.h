@@ -1,0 +1,7 @@
+#pragma once
+
+namespace game {
+
+const char* gameVersion();
+
+} // namespace game

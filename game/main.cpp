@@ -1,0 +1,7 @@
+#include "engine/base/Log.h"
+
+int main()
+{
+    engine::log("brackenhold");
+    return 0;
+}
