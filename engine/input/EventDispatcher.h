@@ -44,13 +44,26 @@ public:
     size_t listenerCount() const { return listeners_.size(); }
 
 private:
-    std::vector<EventListener*> orderedTouchListeners() const;
+    struct Entry {
+        RefPtr<EventListener> listener;
+        WeakPtr<Node> node;      // scene-graph listeners only
+        unsigned arrival = 0;    // ties among listeners of one node or one priority
+    };
 
-    std::vector<RefPtr<EventListener>> listeners_;
-    std::vector<const Node*> pausedNodes_;
+    // Enabled listeners of a type in dispatch order; scene-graph ones only for running, unpaused nodes.
+    std::vector<RefPtr<EventListener>> orderedListeners(int type) const;
+    bool isReachable(const EventListener& listener) const;
+    bool isNodePaused(const Node* node) const;
+    void dispatchToClaimers(int phase, const Vec2& location);
+    void dispatchKey(bool pressed, KeyCode key);
+    void pruneDeadEntries();
+
+    std::vector<Entry> listeners_;
+    std::vector<WeakPtr<Node>> pausedNodes_;
     RefPtr<Touch> touch_;
     std::vector<RefPtr<EventListener>> claimedBy_;
     bool touchActive_ = false;
+    unsigned nextArrival_ = 0;
 };
 
 } // namespace engine
