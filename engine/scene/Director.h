@@ -55,6 +55,8 @@ public:
     void end();
     bool isEnded() const { return ended_; }
     Scene* getRunningScene() const;
+    // True while a fade runs: input is ignored until it ends.
+    bool isInTransition() const { return transitionRunning_; }
     size_t getSceneStackSize() const { return sceneStack_.size(); }
 
     // ---- frame loop -------------------------------------------------------
@@ -122,12 +124,14 @@ private:
     Director& operator=(const Director&) = delete;
 
     void setNextScene();
-    void finishCaptures();
+    void finishCaptures(bool drawn);
+    void hookActionManager();
 
     std::vector<RefPtr<Scene>> sceneStack_;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
     bool sendCleanupToScene_ = false;
+    bool transitionRunning_ = false;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;

@@ -74,6 +74,10 @@ public:
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
     Vec2 getAnchorPointInPoints() const;
+    // When set, the position is the lower-left corner whatever the anchor (scenes, layers);
+    // scale and rotation still turn about the anchor.
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return contentSize_; }
@@ -160,6 +164,7 @@ public:
     // ---- drawing ----------------------------------------------------------
     // Visits children below z 0, draws itself, then the rest. Never changes game state.
     virtual void visit(Renderer& renderer, const DrawContext& parent);
+    // `self` holds this node's world transform and its displayed opacity and colour.
     virtual void draw(Renderer& renderer, const DrawContext& self);
 
     // Free-form description used by the scene dump (kind name).
@@ -169,11 +174,20 @@ public:
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
+
     Node();
     ~Node() override;
 
+    // Wraps a timer callback so the node stays alive while it runs (it may remove itself).
+    std::function<void(float)> keepAliveWhileCalling(const std::function<void(float)>& callback);
+
     void sortChildrenIfNeeded() const;
-    DrawContext childContext(const DrawContext& parent) const;
+    // Context handed to the children, from the one this node drew with.
+    DrawContext childContext(const DrawContext& self) const;
+    // Context this node draws with, from the one its parent handed down.
+    DrawContext selfContext(const DrawContext& parent) const;
 
     void setParent(Node* parent) { parent_ = parent; }
     void detachChild(Node* child, size_t index, bool cleanup);
@@ -199,6 +213,7 @@ protected:
     int tag_ = kInvalidTag;
     std::string name_;
     bool running_ = false;
+    bool ignoreAnchorForPosition_ = false;
 };
 
 } // namespace engine
