@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The type a value was last stored under.
+enum class StoreType { Bool = 0, Integer = 1, Float = 2, Double = 3 };
+
+// Persistent typed key-value store in one SQLite file (store.sqlite) under a
+// directory. Every set is committed at once; flush() makes it survive power loss.
+// Main thread only.
+class KeyValueStore {
+public:
+    static KeyValueStore* getInstance();
+
+    KeyValueStore() = default;
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Opens (or creates) DIRECTORY/store.sqlite; a corrupt file is moved aside
+    // and a fresh store started. False (logged) when nothing could be opened.
+    bool open(const std::string& directory);
+    // Flushes, then closes; getters answer defaults afterwards.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    // Full path of the open file; empty when closed.
+    const std::string& path() const { return path_; }
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
+    double getDoubleForKey(const std::string& key, double defaultValue = 0.0) const;
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    void setDoubleForKey(const std::string& key, double value);
+
+    bool hasKey(const std::string& key) const;
+    // Type of the stored value, if any.
+    std::optional<StoreType> typeForKey(const std::string& key) const;
+
+    // Durability barrier: checkpoints the journal into the file with a full sync.
+    void flush();
+
+private:
+    struct Stored {
+        StoreType type = StoreType::Integer;
+        bool isReal = false;
+        long long integer = 0;
+        double real = 0.0;
+    };
+
+    std::optional<Stored> read(const std::string& key) const;
+    void writeInteger(const std::string& key, StoreType type, long long value);
+    void writeReal(const std::string& key, StoreType type, double value);
+    bool bindKey(sqlite3_stmt* statement, const std::string& key) const;
+    bool finishWrite(const std::string& key);
+    bool writable();
+
+    bool openFile(const std::string& file, std::string& error);
+    bool checkSchema(std::string& error);
+    bool prepareStatements(std::string& error);
+    void closeHandle();
+    bool moveAside(const std::string& file);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::string path_;
+    bool warnedClosed_ = false;
+};
+
+} // namespace engine
