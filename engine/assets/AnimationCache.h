@@ -19,9 +19,12 @@ public:
     Animation* getAnimation(const std::string& name) const;
     size_t size() const { return animations_.size(); }
     void removeAll();
+    // Animations the last addAnimationsWithFile skipped (each logged), plus 1 when the file failed.
+    unsigned getLastLoadProblems() const { return lastLoadProblems_; }
 
 private:
     std::map<std::string, RefPtr<Animation>> animations_;
+    unsigned lastLoadProblems_ = 0;
 };
 
 } // namespace engine

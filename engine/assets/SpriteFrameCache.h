@@ -21,9 +21,12 @@ public:
     bool hasSpriteFrame(const std::string& name) const;
     size_t size() const { return frames_.size(); }
     void removeAll();
+    // Frames the last addSpriteFramesWithFile skipped as bad (each logged), plus 1 when the sheet failed.
+    unsigned getLastLoadProblems() const { return lastLoadProblems_; }
 
 private:
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
+    unsigned lastLoadProblems_ = 0;
 };
 
 } // namespace engine
