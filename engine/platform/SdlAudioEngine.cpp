@@ -185,6 +185,11 @@ int SdlAudioEngine::playEffect(const std::string& file, bool loop)
     return id;
 }
 
+int SdlAudioEngine::activeEffectCount() const
+{
+    return deviceOpen_ ? Mix_Playing(-1) : 0;
+}
+
 void SdlAudioEngine::stopEffect(int effectId)
 {
     if (effectId == kNoEffect) {

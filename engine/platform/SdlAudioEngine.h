@@ -22,6 +22,8 @@ public:
     SdlAudioEngine& operator=(const SdlAudioEngine&) = delete;
 
     bool hasDevice() const { return deviceOpen_; }
+    // Effects the mixer is playing right now (0 without a device).
+    int activeEffectCount() const;
 
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;

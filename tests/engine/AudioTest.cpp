@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/SdlAudioEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AudioCall;
+using engine::AudioEngine;
+using engine::RecordingAudioEngine;
+using engine::SdlAudioEngine;
+
+TEST(RecordingAudioEngine, RecordsEveryCallInOrderWithItsArguments)
+{
+    RecordingAudioEngine audio;
+    audio.preloadEffect("sounds/shot.wav");
+    audio.playBackgroundMusic("bgm_title.mp3", true);
+    const int first = audio.playEffect("sounds/shot.wav");
+    const int second = audio.playEffect("sounds/step.wav", true);
+    audio.setEffectsVolume(1.5f);
+    audio.stopEffect(second);
+    audio.pauseBackgroundMusic();
+    audio.resumeBackgroundMusic();
+    audio.setBackgroundMusicVolume(0.25f);
+    audio.stopAllEffects();
+    audio.unloadEffect("sounds/shot.wav");
+    audio.stopBackgroundMusic();
+
+    EXPECT_NE(first, AudioEngine::kNoEffect);
+    EXPECT_NE(first, second);
+    const std::vector<AudioCall> expected = {
+        {"preloadEffect", "sounds/shot.wav", false, 0.0f, 0},
+        {"playBackgroundMusic", "bgm_title.mp3", true, 0.0f, 0},
+        {"playEffect", "sounds/shot.wav", false, 0.0f, first},
+        {"playEffect", "sounds/step.wav", true, 0.0f, second},
+        {"setEffectsVolume", "", false, 1.5f, 0}, // recorded as asked, kept clamped
+        {"stopEffect", "", false, 0.0f, second},
+        {"pauseBackgroundMusic", "", false, 0.0f, 0},
+        {"resumeBackgroundMusic", "", false, 0.0f, 0},
+        {"setBackgroundMusicVolume", "", false, 0.25f, 0},
+        {"stopAllEffects", "", false, 0.0f, 0},
+        {"unloadEffect", "sounds/shot.wav", false, 0.0f, 0},
+        {"stopBackgroundMusic", "", false, 0.0f, 0},
+    };
+    EXPECT_EQ(audio.calls(), expected);
+    EXPECT_EQ(audio.callsNamed("playEffect").size(), 2u);
+    EXPECT_FALSE(audio.isEffectPreloaded("sounds/shot.wav"));
+}
+
+TEST(RecordingAudioEngine, KeepsMusicAndEffectState)
+{
+    RecordingAudioEngine audio;
+    audio.pauseBackgroundMusic();
+    audio.resumeBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying()) << "resume without a track must not start one";
+
+    audio.playBackgroundMusic("bgm_battle.mp3", false);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(audio.currentMusic(), "bgm_battle.mp3");
+    EXPECT_FALSE(audio.isMusicLooping());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.stopBackgroundMusic();
+    audio.resumeBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+
+    const int a = audio.playEffect("a.wav", true);
+    const int b = audio.playEffect("b.wav", true);
+    audio.stopEffect(a);
+    audio.stopEffect(a); // a stale id is harmless
+    EXPECT_EQ(audio.activeEffects(), std::set<int>{b});
+}
+
+TEST(AudioEngine, GetInstanceIsARecordingEngineUntilOneIsInstalled)
+{
+    AudioEngine::install(nullptr);
+    AudioEngine* const original = AudioEngine::getInstance();
+    ASSERT_NE(dynamic_cast<RecordingAudioEngine*>(original), nullptr);
+
+    auto replacement = std::make_unique<RecordingAudioEngine>();
+    RecordingAudioEngine* const raw = replacement.get();
+    AudioEngine::install(std::move(replacement));
+    EXPECT_EQ(AudioEngine::getInstance(), raw);
+    AudioEngine::getInstance()->playEffect("x.wav");
+    EXPECT_EQ(raw->calls().size(), 1u);
+
+    AudioEngine::install(nullptr);
+    EXPECT_NE(dynamic_cast<RecordingAudioEngine*>(AudioEngine::getInstance()), nullptr);
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            hadOld_ = true;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv()
+    {
+        if (hadOld_) {
+            setenv(name_.c_str(), old_.c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST(AudioVolume, ClampsToZeroToOneInEveryEngine)
+{
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    const engine::ScopedLogCapture quiet;
+    struct Case {
+        float given;
+        float kept;
+    };
+    const Case cases[] = {
+        {-0.5f, 0.0f}, {0.0f, 0.0f}, {0.4f, 0.4f}, {1.0f, 1.0f}, {7.0f, 1.0f},
+        {std::numeric_limits<float>::infinity(), 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    RecordingAudioEngine recording;
+    SdlAudioEngine sdl;
+    for (AudioEngine* const audio : {static_cast<AudioEngine*>(&recording), static_cast<AudioEngine*>(&sdl)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.given);
+            audio->setBackgroundMusicVolume(c.given);
+            audio->setEffectsVolume(c.given);
+            EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), c.kept);
+            EXPECT_FLOAT_EQ(audio->getEffectsVolume(), c.kept);
+        }
+    }
+}
+
+// A short 16-bit mono tone, enough for SDL_mixer to load and loop.
+void writeToneWav(const fs::path& path)
+{
+    constexpr uint32_t rate = 22050;
+    constexpr uint32_t samples = rate / 4;
+    std::ofstream out(path, std::ios::binary);
+    const auto put32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    put32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        put16(static_cast<uint16_t>(static_cast<int16_t>(8000.0 * std::sin(i * 0.1))));
+    }
+}
+
+class SdlAudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("bh-audio-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        tone_ = (dir_ / "tone.wav").string();
+        writeToneWav(tone_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    std::string tone_;
+};
+
+TEST_F(SdlAudioEngineTest, MissingFilesLogOnceAndPlayNothing)
+{
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    SdlAudioEngine audio;
+    ASSERT_TRUE(audio.hasDevice());
+
+    const engine::ScopedLogCapture capture;
+    audio.playBackgroundMusic("sounds/no_such_music.mp3", true);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(audio.playEffect("sounds/no_such_effect.wav"), AudioEngine::kNoEffect);
+    }
+    audio.preloadEffect((dir_ / "absent.wav").string());
+    audio.unloadEffect("sounds/no_such_effect.wav");
+    audio.stopEffect(AudioEngine::kNoEffect);
+    EXPECT_EQ(audio.activeEffectCount(), 0);
+
+    ASSERT_EQ(capture.lines().size(), 3u) << "one line per missing name, however often it is asked for";
+    EXPECT_TRUE(capture.contains("no_such_music.mp3"));
+    EXPECT_TRUE(capture.contains("no_such_effect.wav"));
+    EXPECT_TRUE(capture.contains("absent.wav"));
+}
+
+TEST_F(SdlAudioEngineTest, PlaysMusicAndEffectsOnTheDummyDevice)
+{
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    SdlAudioEngine audio;
+    ASSERT_TRUE(audio.hasDevice());
+
+    audio.playBackgroundMusic(tone_, true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.stopBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+
+    audio.preloadEffect(tone_);
+    const int first = audio.playEffect(tone_, true);
+    ASSERT_NE(first, AudioEngine::kNoEffect);
+    audio.stopEffect(first);
+    EXPECT_EQ(audio.activeEffectCount(), 0);
+
+    // The freed channel goes to the next effect; the old id must not stop it.
+    const int second = audio.playEffect(tone_, true);
+    ASSERT_NE(second, AudioEngine::kNoEffect);
+    EXPECT_NE(second, first);
+    audio.stopEffect(first);
+    EXPECT_EQ(audio.activeEffectCount(), 1);
+
+    // Unloading a chunk that is playing stops it first.
+    audio.unloadEffect(tone_);
+    EXPECT_EQ(audio.activeEffectCount(), 0);
+    EXPECT_NE(audio.playEffect(tone_, true), AudioEngine::kNoEffect) << "an unloaded effect loads again";
+    audio.stopAllEffects();
+    EXPECT_EQ(audio.activeEffectCount(), 0);
+}
+
+TEST_F(SdlAudioEngineTest, WithoutADeviceItLogsAndActsAsTheNullEngine)
+{
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    const engine::ScopedLogCapture capture;
+    SdlAudioEngine audio;
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(capture.lines().size(), 1u);
+
+    audio.playBackgroundMusic(tone_, true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(audio.playEffect(tone_), AudioEngine::kNoEffect);
+    audio.stopAllEffects();
+    audio.unloadEffect(tone_);
+    EXPECT_EQ(capture.lines().size(), 1u);
+}
+
+} // namespace
