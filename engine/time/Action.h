@@ -9,6 +9,7 @@ namespace engine {
 class Action : public Ref {
 public:
     virtual void startWithTarget(Node* target);
+    // Ends the run: at the natural end and when the action is removed from its target.
     virtual void stop();
     // Advances by dt seconds.
     virtual void step(float dt) = 0;
@@ -34,6 +35,8 @@ protected:
 // An action with a duration (instant ones have 0).
 class FiniteTimeAction : public Action {
 public:
+    FiniteTimeAction* clone() const override = 0;
+
     float getDuration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration; }
 
