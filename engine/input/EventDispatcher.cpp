@@ -110,7 +110,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive)
     if (node == nullptr) {
         return;
     }
-    const RefPtr<Node> keepNode(node);
+    // No retain of the node here: its destructor calls this.
     std::vector<RefPtr<EventListener>> doomed;
     for (const Entry& entry : listeners_) {
         const Node* target = entry.node.get();
@@ -257,6 +257,10 @@ void EventDispatcher::dispatchTouchBegan(const Vec2& location)
         dispatchTouchCancelled();
     }
     pruneDeadEntries();
+    // A fade between scenes takes no input; the touch is simply not started.
+    if (Director::getInstance()->isInTransition()) {
+        return;
+    }
     touchActive_ = true;
     claimedBy_.clear();
     touch_ = createAutoreleased<Touch>();
