@@ -20,6 +20,15 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The test VM lives until the process ends and never frees what it allocated;
+// only leaks reached through the JDK's own libraries are forgiven.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libjvm.so\nleak:libjava.so\nleak:libjimage.so\nleak:libzip.so\n";
+}
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,9 +151,6 @@ class JniHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the JVM's own signal handling and memory tricks do not run under AddressSanitizer";
-#endif
         const TestVm& vm = testVm();
         if (vm.vm == nullptr) {
             GTEST_SKIP() << "no Java VM: " << vm.whyNot;
