@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <lame/lame.h>
 #include <unistd.h>
 
 #include "engine/audio/AudioEngine.h"
@@ -156,6 +158,8 @@ TEST(AudioVolume, ClampsToZeroToOneInEveryEngine)
     }
 }
 
+std::vector<int16_t> toneSamples(uint32_t count);
+
 // A short 16-bit mono tone, enough for SDL_mixer to load and loop.
 void writeToneWav(const fs::path& path)
 {
@@ -176,9 +180,59 @@ void writeToneWav(const fs::path& path)
     put16(16);
     out.write("data", 4);
     put32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) {
-        put16(static_cast<uint16_t>(static_cast<int16_t>(8000.0 * std::sin(i * 0.1))));
+    for (const int16_t sample : toneSamples(samples)) {
+        put16(static_cast<uint16_t>(sample));
     }
+}
+
+std::vector<int16_t> toneSamples(uint32_t count)
+{
+    std::vector<int16_t> samples(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        samples[i] = static_cast<int16_t>(8000.0 * std::sin(i * 0.1));
+    }
+    return samples;
+}
+
+// The same tone as mp3 through libmp3lame, opened at run time since the engine
+// itself never encodes; false when the library is not there.
+bool writeToneMp3(const fs::path& path)
+{
+    void* const lame = dlopen("libmp3lame.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (lame == nullptr) {
+        return false;
+    }
+    const auto init = reinterpret_cast<decltype(&lame_init)>(dlsym(lame, "lame_init"));
+    const auto setRate = reinterpret_cast<decltype(&lame_set_in_samplerate)>(dlsym(lame, "lame_set_in_samplerate"));
+    const auto setChannels = reinterpret_cast<decltype(&lame_set_num_channels)>(dlsym(lame, "lame_set_num_channels"));
+    const auto setMode = reinterpret_cast<decltype(&lame_set_mode)>(dlsym(lame, "lame_set_mode"));
+    const auto initParams = reinterpret_cast<decltype(&lame_init_params)>(dlsym(lame, "lame_init_params"));
+    const auto encode = reinterpret_cast<decltype(&lame_encode_buffer)>(dlsym(lame, "lame_encode_buffer"));
+    const auto flush = reinterpret_cast<decltype(&lame_encode_flush)>(dlsym(lame, "lame_encode_flush"));
+    const auto close = reinterpret_cast<decltype(&lame_close)>(dlsym(lame, "lame_close"));
+    bool written = false;
+    if (init && setRate && setChannels && setMode && initParams && encode && flush && close) {
+        lame_global_flags* const flags = init();
+        setRate(flags, 22050);
+        setChannels(flags, 1);
+        setMode(flags, MONO);
+        if (initParams(flags) >= 0) {
+            std::vector<int16_t> samples = toneSamples(22050 / 2);
+            std::vector<unsigned char> mp3(samples.size() * 5 / 4 + 7200);
+            int size = encode(flags, samples.data(), samples.data(), static_cast<int>(samples.size()), mp3.data(),
+                              static_cast<int>(mp3.size()));
+            if (size >= 0) {
+                const int tail = flush(flags, mp3.data() + size, static_cast<int>(mp3.size()) - size);
+                size += tail > 0 ? tail : 0;
+                std::ofstream out(path, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(mp3.data()), size);
+                written = static_cast<bool>(out);
+            }
+        }
+        close(flags);
+    }
+    dlclose(lame);
+    return written;
 }
 
 class SdlAudioEngineTest : public ::testing::Test {
@@ -253,6 +307,22 @@ TEST_F(SdlAudioEngineTest, PlaysMusicAndEffectsOnTheDummyDevice)
     EXPECT_NE(audio.playEffect(tone_, true), AudioEngine::kNoEffect) << "an unloaded effect loads again";
     audio.stopAllEffects();
     EXPECT_EQ(audio.activeEffectCount(), 0);
+}
+
+TEST_F(SdlAudioEngineTest, PlaysMp3MusicAndEffects)
+{
+    const fs::path mp3 = dir_ / "tone.mp3";
+    if (!writeToneMp3(mp3)) {
+        GTEST_SKIP() << "libmp3lame is not installed, so no mp3 can be made";
+    }
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    SdlAudioEngine audio;
+    ASSERT_TRUE(audio.hasDevice());
+    const engine::ScopedLogCapture capture;
+    audio.playBackgroundMusic(mp3.string(), true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_NE(audio.playEffect(mp3.string(), true), AudioEngine::kNoEffect);
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST_F(SdlAudioEngineTest, WithoutADeviceItLogsAndActsAsTheNullEngine)
