@@ -1,5 +1,7 @@
 #include "engine/audio/RecordingAudioEngine.h"
 
+#include <limits>
+
 namespace engine {
 
 void RecordingAudioEngine::playBackgroundMusic(const std::string& file, bool loop)
@@ -51,7 +53,9 @@ void RecordingAudioEngine::preloadEffect(const std::string& file)
 
 int RecordingAudioEngine::playEffect(const std::string& file, bool loop)
 {
-    const int id = nextEffectId_++;
+    const int id = nextEffectId_;
+    // Ids wrap long before they could overflow; 0 stays "no effect".
+    nextEffectId_ = nextEffectId_ == std::numeric_limits<int>::max() ? 1 : nextEffectId_ + 1;
     record({"playEffect", file, loop, 0.0f, id});
     activeEffects_.insert(id);
     return id;

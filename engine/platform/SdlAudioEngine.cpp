@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <limits>
+
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -180,7 +182,9 @@ int SdlAudioEngine::playEffect(const std::string& file, bool loop)
         // All channels busy: dropping one effect is better than cutting another off.
         return kNoEffect;
     }
-    const int id = nextEffectId_++;
+    const int id = nextEffectId_;
+    // Ids wrap long before they could overflow; 0 stays "no effect".
+    nextEffectId_ = nextEffectId_ == std::numeric_limits<int>::max() ? 1 : nextEffectId_ + 1;
     channelOwners_[static_cast<size_t>(channel)] = id;
     return id;
 }
