@@ -185,12 +185,6 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& sourceNa
         if (!parseLine(raw, number, line)) {
             continue;
         }
-        if (!hasCommand(line.command)) {
-            logError("%s:%d: unknown command '%s': %s", sourceName_.c_str(), number, line.command.c_str(),
-                     line.text.c_str());
-            lines_.clear();
-            return false;
-        }
         lines_.push_back(std::move(line));
     }
     return true;
@@ -216,8 +210,24 @@ bool ScriptRunner::parseLine(const std::string& raw, int number, ScriptLine& out
     return true;
 }
 
+bool ScriptRunner::validate() const
+{
+    for (const ScriptLine& line : lines_) {
+        if (!hasCommand(line.command)) {
+            logError("%s:%d: unknown command '%s': %s", sourceName_.c_str(), line.number, line.command.c_str(),
+                     line.text.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int ScriptRunner::run()
 {
+    // Every command is known before the first line runs, so a typo costs no time.
+    if (!validate()) {
+        return 1;
+    }
     for (size_t i = 0; i < lines_.size(); ++i) {
         const ScriptLine& line = lines_[i];
         std::string error;

@@ -35,9 +35,12 @@ public:
     bool hasCommand(const std::string& name) const;
     void addDumpSection(const std::string& name, DumpSection section);
 
-    // Parsing checks every command name before anything runs.
+    // Splits the script into lines; command names are checked by validate() and run(),
+    // so modules may add their commands after loading.
     bool loadFile(const std::string& path);
     bool loadText(const std::string& text, const std::string& sourceName);
+    // False (with the line number logged) when a line names an unknown command.
+    bool validate() const;
     const std::vector<ScriptLine>& lines() const { return lines_; }
 
     // How the runner moves the game on: one frame of the animation interval

@@ -210,7 +210,7 @@ void SdlPlatform::close()
     }
     if (sdlStarted_) {
         IMG_Quit();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
         sdlStarted_ = false;
     }
 }
