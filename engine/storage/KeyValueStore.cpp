@@ -138,7 +138,13 @@ bool KeyValueStore::open(const std::string& directory)
         path_ = file;
         return true;
     }
+    const int code = db_ != nullptr ? sqlite3_errcode(db_) : SQLITE_OK;
     closeHandle();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        // Held by someone else: the file is fine, leave it alone.
+        logError("store: %s is in use by another process", file.c_str());
+        return false;
+    }
     if (!std::filesystem::exists(file, ec)) {
         logError("store: cannot create %s: %s", file.c_str(), error.c_str());
         return false;
@@ -170,7 +176,13 @@ bool KeyValueStore::openFile(const std::string& file, std::string& error)
         error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         return false;
     }
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, 200);
+    // One process owns the store: its locks are held throughout (faster reads,
+    // no shared-memory index), and a second copy of the game cannot write beside it.
+    std::string lockMode;
+    if (!pragmaText(db_, "PRAGMA locking_mode=EXCLUSIVE", lockMode, error)) {
+        return false;
+    }
     // Read-only checks first: a file we reject must be left byte for byte as it was.
     std::string check;
     if (!pragmaText(db_, "PRAGMA quick_check", check, error)) {

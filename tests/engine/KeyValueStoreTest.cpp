@@ -413,6 +413,23 @@ TEST_F(KeyValueStoreCorruptTest, SecondRecoveryInTheSameSecondKeepsBothFiles)
     EXPECT_EQ(contents[1].rfind("this is not a database", 0), 0u);
 }
 
+TEST_F(KeyValueStoreTest, StoreHeldByAnotherProcessIsLeftAlone)
+{
+    ASSERT_TRUE(store_.open(dir_));
+    store_.setIntegerForKey("CoinLeft", 40);
+    store_.getIntegerForKey("CoinLeft");
+
+    KeyValueStore second;
+    engine::ScopedLogCapture capture;
+    EXPECT_FALSE(second.open(dir_));
+    EXPECT_TRUE(capture.contains("in use"));
+    EXPECT_TRUE(corruptFiles().empty());
+    EXPECT_EQ(store_.getIntegerForKey("CoinLeft"), 40);
+    store_.close();
+    ASSERT_TRUE(second.open(dir_));
+    EXPECT_EQ(second.getIntegerForKey("CoinLeft"), 40);
+}
+
 TEST_F(KeyValueStoreTest, UnopenableDirectoryLogsAndAnswersDefaults)
 {
     writeFile(dir_ + "/plain-file", "x");
