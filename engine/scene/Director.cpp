@@ -195,7 +195,7 @@ void Director::setNextScene()
         outgoing->onExitTransitionDidStart();
         outgoing->onExit();
     }
-    if (outgoing && sendCleanupToScene_) {
+    if (outgoing && sendCleanupToScene_ && incomingFade == nullptr) {
         outgoing->cleanup();
     }
     sendCleanupToScene_ = false;
