@@ -138,54 +138,65 @@ private:
     std::string error_;
 };
 
-void writeValue(tinyxml2::XMLPrinter& printer, const PlistValue& value)
+// Our own escaping: a carriage return must be a character reference, or a reader
+// normalising line ends would hand back "\n".
+void appendEscaped(std::string& out, const std::string& text)
 {
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+}
+
+void writeValue(std::string& out, const PlistValue& value, int depth)
+{
+    const std::string indent(static_cast<size_t>(depth) * 4, ' ');
+    out += indent;
     switch (value.getType()) {
     case PlistValue::Type::None:
         // Nothing to say for an absent value; an empty string keeps the document valid.
-        printer.OpenElement("string");
-        printer.CloseElement();
+        out += "<string/>\n";
         break;
     case PlistValue::Type::Dict:
-        printer.OpenElement("dict");
+        out += "<dict>\n";
         for (const auto& [key, item] : value.asDict()) {
-            printer.OpenElement("key");
-            printer.PushText(key.c_str());
-            printer.CloseElement();
-            writeValue(printer, item);
+            out += indent + "    <key>";
+            appendEscaped(out, key);
+            out += "</key>\n";
+            writeValue(out, item, depth + 1);
         }
-        printer.CloseElement();
+        out += indent + "</dict>\n";
         break;
     case PlistValue::Type::Array:
-        printer.OpenElement("array");
+        out += "<array>\n";
         for (const PlistValue& item : value.asArray()) {
-            writeValue(printer, item);
+            writeValue(out, item, depth + 1);
         }
-        printer.CloseElement();
+        out += indent + "</array>\n";
         break;
     case PlistValue::Type::String:
-        printer.OpenElement("string");
-        printer.PushText(value.asString().c_str());
-        printer.CloseElement();
+        out += "<string>";
+        appendEscaped(out, value.asString());
+        out += "</string>\n";
         break;
     case PlistValue::Type::Integer:
-        printer.OpenElement("integer");
-        printer.PushText(std::to_string(value.asInt()).c_str());
-        printer.CloseElement();
+        out += "<integer>" + std::to_string(value.asInt()) + "</integer>\n";
         break;
     case PlistValue::Type::Real: {
         // Shortest text that reads back to the same double.
         char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value.asDouble());
-        *result.ptr = '\0';
-        printer.OpenElement("real");
-        printer.PushText(buffer);
-        printer.CloseElement();
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.asDouble());
+        out += "<real>" + std::string(buffer, result.ptr) + "</real>\n";
         break;
     }
     case PlistValue::Type::Boolean:
-        printer.OpenElement(value.asBool() ? "true" : "false");
-        printer.CloseElement();
+        out += value.asBool() ? "<true/>\n" : "<false/>\n";
         break;
     }
 }
@@ -332,13 +343,9 @@ PlistValue PlistReader::readFile(const std::string& filename)
 
 std::string PlistReader::write(const PlistValue& value)
 {
-    tinyxml2::XMLPrinter printer;
-    printer.PushHeader(false, true);
-    printer.OpenElement("plist");
-    printer.PushAttribute("version", "1.0");
-    writeValue(printer, value);
-    printer.CloseElement();
-    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    writeValue(out, value, 0);
+    return out + "</plist>\n";
 }
 
 bool PlistReader::writeFile(const PlistValue& value, const std::string& path)

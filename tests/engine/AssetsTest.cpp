@@ -89,6 +89,7 @@ TEST(Plist, WriteThenParseGivesTheSameValue)
     PlistValue root;
     root.set("escaped <&> \"key\"", "a < b && c > \"d\" '\xED\x95\x9C\xEA\xB8\x80'");
     root.set("  spaced  ", "  kept  ");
+    root.set("line ends", "a\r\nb\rc\n");
     root.set("list", list);
 
     const std::string xml = PlistReader::write(root);

@@ -20,7 +20,10 @@ bool AnimationSetBuilder::build(const std::string& sourceDir, const std::string&
             ok = false;
             continue;
         }
-        for (const auto& member : document["animations"].GetObject()) {
+        const rapidjson::Value& all = document["animations"];
+        // Indexed: clang finds rapidjson's member-iterator comparison ambiguous under C++20.
+        for (rapidjson::SizeType index = 0; index < all.MemberCount(); ++index) {
+            const auto& member = *(all.MemberBegin() + index);
             const std::string name = member.name.GetString();
             const rapidjson::Value& animation = member.value;
             const bool shaped = animation.IsObject() && animation.HasMember("frames") && animation["frames"].IsArray() &&
