@@ -77,15 +77,32 @@ struct TestVm {
     std::string whyNot;
 };
 
-TestVm createTestVm()
+// Holds the compiled fixture for the life of the process.
+struct ClassDir {
+    std::string path;
+    ClassDir()
+    {
+        char pattern[] = "/tmp/bh-jni-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~ClassDir()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    }
+};
+
+TestVm createTestVm(const std::string& classDir)
 {
     TestVm result;
-    char pattern[] = "/tmp/bh-jni-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (classDir.empty()) {
         result.whyNot = "no temporary directory";
         return result;
     }
-    const std::string classDir = pattern;
     const std::string source = std::string(BH_TEST_FIXTURE_DIR) + "/jni/HostFixture.java";
     if (!runProgram({javacPath().string(), "-d", classDir, source})) {
         result.whyNot = "javac failed on " + source;
@@ -114,7 +131,8 @@ TestVm createTestVm()
 // One VM per process, made on first use and never destroyed.
 const TestVm& testVm()
 {
-    static const TestVm vm = createTestVm();
+    static const ClassDir classes;
+    static const TestVm vm = createTestVm(classes.path);
     return vm;
 }
 
