@@ -424,6 +424,22 @@ std::optional<StoreType> KeyValueStore::typeForKey(const std::string& key) const
     return stored->type;
 }
 
+std::vector<std::string> KeyValueStore::keys() const
+{
+    std::vector<std::string> keys;
+    sqlite3_stmt* statement = nullptr;
+    if (db_ == nullptr ||
+        sqlite3_prepare_v2(db_, "SELECT key FROM kv ORDER BY key", -1, &statement, nullptr) != SQLITE_OK) {
+        return keys;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const char* text = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+        keys.emplace_back(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    return keys;
+}
+
 void KeyValueStore::setBoolForKey(const std::string& key, bool value)
 {
     writeInteger(key, StoreType::Bool, value ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,6 +46,8 @@ public:
     bool hasKey(const std::string& key) const;
     // Type of the stored value, if any.
     std::optional<StoreType> typeForKey(const std::string& key) const;
+    // Every stored key in byte order (dumps and tools, not hot paths).
+    std::vector<std::string> keys() const;
 
     // Durability barrier: checkpoints the journal into the file with a full sync.
     void flush();

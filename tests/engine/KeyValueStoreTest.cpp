@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/ScriptRunner.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StoreScriptCommands.h"
+
+#include <rapidjson/document.h>
 
 #include <sqlite3.h>
 
@@ -445,6 +449,88 @@ TEST_F(KeyValueStoreTest, UnopenableDirectoryLogsAndAnswersDefaults)
         EXPECT_EQ(capture.lines().size(), 2u);
     }
     EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
+class StoreScriptCommandsTest : public KeyValueStoreTest {
+protected:
+    int run(const std::string& text)
+    {
+        engine::ScriptRunner runner;
+        engine::registerStoreScriptCommands(runner, store_);
+        runner.loadText(text, "store.script");
+        return runner.run();
+    }
+};
+
+TEST_F(StoreScriptCommandsTest, SetValuesKeepTheirTypeAndExpectComparesByIt)
+{
+    ASSERT_TRUE(store_.open(dir_));
+    EXPECT_EQ(run("set-store Music bool true\n"
+                  "set-store CoinLeft int -12\n"
+                  "set-store Volume float 0.1\n"
+                  "set-store LastVideoTime double 1798243200.25\n"
+                  "expect-store Music 1\n"
+                  "expect-store CoinLeft -12\n"
+                  "expect-store Volume 0.1\n"
+                  "expect-store LastVideoTime 1798243200.25\n"),
+              0);
+    EXPECT_EQ(store_.typeForKey("Music"), StoreType::Bool);
+    EXPECT_EQ(store_.typeForKey("CoinLeft"), StoreType::Integer);
+    EXPECT_EQ(store_.typeForKey("Volume"), StoreType::Float);
+    EXPECT_EQ(store_.getFloatForKey("Volume"), 0.1f);
+    EXPECT_EQ(store_.getDoubleForKey("LastVideoTime"), 1798243200.25);
+}
+
+TEST_F(StoreScriptCommandsTest, BadLinesFailTheScriptWithAReason)
+{
+    const struct {
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"expect-store Missing 1", "nothing is stored under Missing"},
+        {"set-store A int 5\nexpect-store A 6", "A is int 5, expected 6"},
+        {"set-store A double 0.1\nexpect-store A 0.1000001", "A is double 0.10000000000000001, expected 0.1000001"},
+        {"set-store A bool true\nexpect-store A false", "A is bool true, expected false"},
+        {"set-store A float 1\nexpect-store A one", "A holds a float and one is not one"},
+        {"set-store A bool maybe", "a bool is"},
+        {"set-store A int 3000000000", "not a 32-bit integer"},
+        {"set-store A int 12abc", "not a 32-bit integer"},
+        {"set-store A double", "expects KEY"},
+        {"set-store A text hi", "the type is"},
+        {"expect-store A", "expects KEY VALUE"},
+    };
+    ASSERT_TRUE(store_.open(dir_));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        engine::ScopedLogCapture capture;
+        EXPECT_EQ(run(c.script), 1);
+        EXPECT_TRUE(capture.contains(c.reason)) << (capture.lines().empty() ? "" : capture.lines().back());
+    }
+
+    store_.close();
+    engine::ScopedLogCapture capture;
+    EXPECT_EQ(run("set-store A int 1"), 1);
+    EXPECT_TRUE(capture.contains("not open"));
+}
+
+TEST_F(StoreScriptCommandsTest, DumpListsEveryValueByKey)
+{
+    ASSERT_TRUE(store_.open(dir_));
+    store_.setBoolForKey("Music", false);
+    store_.setIntegerForKey("quote\"key", 7);
+    store_.setDoubleForKey("Time", 0.5);
+    engine::ScriptRunner runner;
+    engine::registerStoreScriptCommands(runner, store_);
+    rapidjson::Document dump;
+    dump.Parse(runner.dumpJson().c_str());
+    ASSERT_FALSE(dump.HasParseError());
+    ASSERT_TRUE(dump.HasMember("store"));
+    const rapidjson::Value& values = dump["store"];
+    ASSERT_EQ(values.MemberCount(), 3u);
+    EXPECT_TRUE(values["Music"].IsBool());
+    EXPECT_FALSE(values["Music"].GetBool());
+    EXPECT_EQ(values["quote\"key"].GetInt(), 7);
+    EXPECT_EQ(values["Time"].GetDouble(), 0.5);
 }
 
 } // namespace
