@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libsqlite3-dev libcurl4-openssl-dev libtinyxml2-dev rapidjson-dev zlib1g-dev libmp3lame-dev
+  libsqlite3-dev libcurl4-openssl-dev ca-certificates libtinyxml2-dev rapidjson-dev zlib1g-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk fonts-nanum fonts-dotgothic16 fonts-misaki
   clang libclang-rt-dev openjdk-17-jdk-headless
