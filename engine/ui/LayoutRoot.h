@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/ActionTimeline.h"
+
+namespace engine::ui {
+
+// Placement of a loaded node relative to its parent's size; an unset axis stays absolute.
+struct PercentPlacement {
+    std::optional<float> x;
+    std::optional<float> y;
+    std::optional<float> width;
+    std::optional<float> height;
+};
+
+// Root of a loaded layout: keeps which nodes follow their parent's size
+// (so doLayout can place them again) and the layout's timeline.
+class LayoutRoot : public Node {
+public:
+    static LayoutRoot* create();
+    bool init() override;
+
+    void addPlacement(Node& node, const PercentPlacement& placement);
+    // Applies the placements of `subtree` and everything under it, parents first.
+    void layoutSubtree(const Node& subtree);
+
+    void setTimelineData(std::shared_ptr<const TimelineData> data) { timelineData_ = std::move(data); }
+    const std::shared_ptr<const TimelineData>& getTimelineData() const { return timelineData_; }
+    // A fresh timeline of this layout (to run on this root), or null when it has none.
+    ActionTimeline* createTimeline() const;
+
+    const char* getDescription() const override { return "Layout"; }
+
+protected:
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
+
+    LayoutRoot() = default;
+
+private:
+    struct Entry {
+        WeakPtr<Node> node;
+        PercentPlacement placement;
+    };
+    std::vector<Entry> placements_;
+    std::shared_ptr<const TimelineData> timelineData_;
+};
+
+} // namespace engine::ui
