@@ -1,0 +1,137 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+#include "game/services/GameTypes.h"
+
+namespace engine {
+class Label;
+class Sprite;
+namespace ui {
+class ScrollView;
+class Text;
+class TextBMFont;
+} // namespace ui
+} // namespace engine
+
+namespace game {
+
+class Fortress;
+class HelloWorld;
+class HudLayer;
+class SettingLayer;
+class ShopLayer;
+class Title;
+
+// The one process-wide hub: state that outlives a scene, the registry of live
+// screens, prices, sounds and small shared effects. Never added to a scene.
+class GameManager : public engine::Node {
+public:
+    static GameManager* getInstance();
+    // Drops the instance (tests only; the game never destroys it).
+    static void destroyInstanceForTests();
+
+    void initGameManager();
+
+    // ---- registry (weak: a closed popup or a left battle reads null) -------
+    void setHudLayer(HudLayer* layer);
+    HudLayer* getHudLayer() const { return hudLayer.get(); }
+    void setCurrentStageLayer(HelloWorld* layer);
+    HelloWorld* getCurrentStageLayer() const { return currentStageLayer.get(); }
+    Title* getTitleLayer() const { return titleLayer.get(); }
+    // Returns null whatever is open (the open shop is read through shopLayer).
+    ShopLayer* getShopLayer() const { return nullptr; }
+
+    void exitGame();
+    static std::vector<std::string> split(const std::string& text, const std::string& delimiter);
+    void onPlayServiceLogin(bool connected);
+
+    // ---- economy ----------------------------------------------------------
+    void AddCoin(int n);
+    int GetCoin() const;
+    int GetStarCount() const { return starCount; }
+    void SetStarCount(int n) { starCount = n; }
+    void AddStarCount(int n);
+    void ResetTrapCount();
+    void AddTrapCount(int kind);
+    void RemoveTrapCount(int kind);
+    int GetTrapPrice(int kind) const;
+    int GetUpgradePrice(const engine::Vec2& tile) const;
+    static int GetSpecialSkill(int monsterKind);
+    void saveCoin() {}
+    static int getGemForCoin(int n);
+    static std::string GetSlotKey(int n);
+    int getPotionCount() const;
+    void setPotionCount(int n);
+    static int getIndexOf(const std::vector<int>& values, int v);
+    static std::string getAchievementId(int) { return "achievementID"; }
+
+    // ---- sound ------------------------------------------------------------
+    void setMusicVolumn(float v);
+    void setSoundVolumn(float v);
+    float getMusicVolumn() const;
+    float getSoundVolumn() const;
+    void preLoadAllSoundEffect();
+    void playSoundEffect(int id);
+    void setNotificationOn(bool on);
+    bool getNotificationOn() const;
+
+    // ---- visual and text utilities ----------------------------------------
+    static double getAngle(const engine::Vec2& a, const engine::Vec2& b);
+    void showParticleExplosion(engine::Node* parent, const char* image, const engine::Vec2& point, int distance,
+                               float unused, int source);
+    void SpriteMoveDone(engine::Node* node);
+    void makeItSiluk(engine::Node* node);
+    void addYellowTurningBackground(engine::Node* node, int size);
+    engine::Sprite* CreateNumberSprite(int n);
+    engine::Color3B getRandomColor();
+    static std::string getTimeLeftInString(long seconds);
+    void setTimeLeft(engine::ui::Text* label, long seconds);
+    void setTimeLeft(engine::ui::TextBMFont* label, long seconds);
+    void animateFadeIn(engine::Node* node, engine::Node* parent);
+    void pushLayer(engine::Node* parent, engine::Node* node) { animateFadeIn(node, parent); }
+    void pushLayerWithoutDisable(engine::Node* parent, engine::Node* node) { animateFadeIn(node, parent); }
+    void animateFadeOut(engine::Node* node);
+    void animationFadeInDone(engine::Node*) {}
+    void SetStringWithAutoLineBreak(engine::ui::TextBMFont* label, const std::string& text, float width);
+    void setFontName(engine::Label* label, const char* font, float size);
+    void setFontSize(engine::Label* label, float size);
+    std::string getShortenedKoreanString(const std::string& text, int n);
+    void scrollTheLayer(engine::ui::ScrollView* view, bool forward, bool enabled, int pages);
+    engine::Sprite* getGrayScaleImage(const char* file);
+    engine::Sprite* getSpriteShapeSolidColorSprite(const char* file, const engine::Color3B& color);
+    static long strToLong(const char* text);
+    void googleSignInOrOut(bool signedIn);
+
+    // ---- members used across the game -------------------------------------
+    engine::WeakPtr<HudLayer> hudLayer;
+    engine::WeakPtr<HelloWorld> currentStageLayer;
+    std::vector<int> trapCounts = std::vector<int>(kTrapKindCount, 0);
+    int starCount = 0;
+    engine::WeakPtr<ShopLayer> shopLayer;
+    bool newRun = false;
+    float soundVolumn = 1.0f;
+    float musicVolumn = 0.3f;
+    int uiState = SCENE_TITLE;
+    int videoPlayTime = 0;
+    bool playServiceConnected = false;
+    engine::WeakPtr<SettingLayer> settingLayer;
+    engine::WeakPtr<Title> titleLayer;
+    bool battleRunning = false;
+    // left, right, X, C, fire, down, up: cleared by battles, set by nothing.
+    bool keyHeld[7] = {};
+    int theme = 0;
+    engine::WeakPtr<Fortress> fortressLayer;
+
+    GameManager();
+    ~GameManager() override;
+
+private:
+    bool googleSignedIn_ = false;
+};
+
+} // namespace game
