@@ -8,6 +8,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/platform/ScriptRunner.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiScriptCommands.h"
 
 using engine::Director;
 using engine::RefPtr;
@@ -242,6 +244,37 @@ TEST_F(UiTest, SliderReportsPercentWhileDraggingAndOnReleaseAndItsOwnTouchPhases
     input().dispatchTouchCancelled();
     EXPECT_EQ(sliderEvents, (std::vector<std::pair<E, int>>{{E::BallDown, 75}, {E::BallCancel, 75}}));
     EXPECT_EQ(touchEvents, (std::vector<TouchEventType>{TouchEventType::Began, TouchEventType::Canceled}));
+}
+
+TEST_F(UiTest, ScriptedClickGoesThroughTheHitRules)
+{
+    Layout* panel = Layout::create();
+    panel->setName("panel");
+    panel->setContentSize(Size{300.0f, 300.0f});
+    scene_->addChild(panel);
+    int clicks = 0;
+    Button* ok = addButton(100, 100, clicks);
+    ok->removeFromParent();
+    ok->setName("btnOk");
+    panel->addChild(ok);
+    int coverClicks = 0;
+    Button* cover = addButton(100, 100, coverClicks, 10);
+    cover->setName("cover");
+
+    const auto run = [](const std::string& script) {
+        engine::ScriptRunner runner;
+        registerUiScriptCommands(runner);
+        runner.setFrameStepper([](bool draw) { Director::getInstance()->stepFrame(1.0f / 60.0f, draw); });
+        return runner.loadText(script, "test") ? runner.run() : -1;
+    };
+    EXPECT_EQ(run("click panel/btnOk\n"), 0);
+    EXPECT_EQ(clicks, 0);  // the cover lies on top and takes it
+    EXPECT_EQ(coverClicks, 1);
+    cover->setVisible(false);
+    EXPECT_EQ(run("click btnOk\n"), 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(run("click cover\n"), 1);  // invisible
+    EXPECT_EQ(run("click panel/nothing\n"), 1);
 }
 
 class ListViewTest : public UiTest {
