@@ -129,7 +129,7 @@ void JumpBy::update(float t)
     }
     // Each hop is a parabola 4h f (1 - f) over its share of the time.
     const float hops = t * static_cast<float>(jumps_);
-    const float f = t >= 1.0f ? 0.0f : hops - std::floor(hops);
+    const float f = hops - std::floor(hops);
     const float lift = height_ * 4.0f * f * (1.0f - f);
     start_ += target_->getPosition() - previous_;
     const Vec2 position = start_ + Vec2{delta_.x * t, delta_.y * t + lift};
@@ -258,7 +258,8 @@ void RotateTo::startWithTarget(Node* target)
 void RotateTo::update(float t)
 {
     if (target_ != nullptr) {
-        target_->setRotation(t >= 1.0f ? end_ : start_ + delta_ * t);
+        // Exactly 1 only: an overshooting ease may pass values above 1 on the way.
+        target_->setRotation(t == 1.0f ? end_ : start_ + delta_ * t);
     }
 }
 

@@ -157,8 +157,29 @@ void Scheduler::unscheduleAll()
         }
     }
     for (const void* target : targets) {
+        TargetEntry* entry = findEntry(target);
+        if (entry == nullptr) {
+            continue;
+        }
+        if (entry->update != nullptr && entry->update->priority == kSystemPriority) {
+            // Keep the engine's own update; only the timers go.
+            while (Timer* timer = firstLiveTimer(*entry)) {
+                removeTimer(*entry, *timer);
+            }
+            continue;
+        }
         unscheduleAllForTarget(target);
     }
+}
+
+Scheduler::Timer* Scheduler::firstLiveTimer(const TargetEntry& entry) const
+{
+    for (const auto& timer : entry.timers) {
+        if (!timer->removed) {
+            return timer.get();
+        }
+    }
+    return nullptr;
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const

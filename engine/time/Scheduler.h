@@ -23,6 +23,9 @@ class Scheduler {
 public:
     using Callback = std::function<void(float)>;
 
+    // Priority of the engine's own updates (the action manager's); unscheduleAll() leaves them.
+    static constexpr int kSystemPriority = std::numeric_limits<int>::min();
+
     Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -37,6 +40,7 @@ public:
     void unschedule(const std::string& key, const void* target);
     // Also forgets the target's paused state (a destroyed node's address may come back).
     void unscheduleAllForTarget(const void* target);
+    // Everything but the engine's own kSystemPriority updates.
     void unscheduleAll();
     bool isScheduled(const std::string& key, const void* target) const;
 
@@ -65,6 +69,7 @@ private:
     TargetEntry& entryFor(const void* target, bool paused);
     TargetEntry* findEntry(const void* target) const;
     Timer* findTimer(const TargetEntry& entry, const std::string& key) const;
+    Timer* firstLiveTimer(const TargetEntry& entry) const;
     void runTimer(TargetEntry& entry, Timer& timer, float dt);
     void removeTimer(TargetEntry& entry, Timer& timer);
     void insertUpdate(std::unique_ptr<UpdateEntry> update);

@@ -188,8 +188,12 @@ TEST_F(SchedulerTest, UnschedulingEverythingFromACallbackIsSafe)
         &targetA, 0.0f, false, "a");
     scheduler.schedule(log.callback("b"), &targetA, 0.0f, false, "b");
     scheduler.scheduleUpdate(log.callback("update"), &targetB, 0, false);
-    advance(0.1f, 3);
-    EXPECT_EQ(log.names, (std::vector<std::string>{"update", "a"}));
+    // The engine's own update (actions) survives.
+    int engineSelf = 0;
+    scheduler.scheduleUpdate(log.callback("engine"), &engineSelf, Scheduler::kSystemPriority, false);
+    scheduler.schedule(log.callback("engine timer"), &engineSelf, 0.0f, false, "t");
+    advance(0.1f, 2);
+    EXPECT_EQ(log.names, (std::vector<std::string>{"engine", "update", "a", "engine"}));
 }
 
 TEST_F(SchedulerTest, ReschedulingAKeyUpdatesItsIntervalInsteadOfAddingATimer)
