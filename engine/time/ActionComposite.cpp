@@ -35,7 +35,6 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions)
 {
     double total = 0.0;
     for (FiniteTimeAction* action : actions) {
-        assert(action != nullptr);
         if (action == nullptr) {
             continue;
         }
@@ -101,7 +100,6 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions)
 {
     float longest = 0.0f;
     for (FiniteTimeAction* action : actions) {
-        assert(action != nullptr);
         if (action == nullptr) {
             continue;
         }

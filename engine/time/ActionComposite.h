@@ -12,9 +12,10 @@ namespace engine {
 // a zero-duration action in it runs exactly once.
 class Sequence : public ActionInterval {
 public:
+    // Null entries are skipped, so a trailing nullptr terminator is harmless.
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... Rest>
-    static Sequence* create(FiniteTimeAction* first, Rest*... rest)
+    static Sequence* create(FiniteTimeAction* first, Rest... rest)
     {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
@@ -35,9 +36,10 @@ private:
 // Runs actions side by side; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
+    // Null entries are skipped, so a trailing nullptr terminator is harmless.
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... Rest>
-    static Spawn* create(FiniteTimeAction* first, Rest*... rest)
+    static Spawn* create(FiniteTimeAction* first, Rest... rest)
     {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }

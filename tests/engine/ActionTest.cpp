@@ -188,9 +188,10 @@ TEST_F(ActionTest, SequenceHandsLeftoverTimeOnAndEndsAtTheSumOfDurations)
 {
     RefPtr<Node> node = makeNode();
     int ended = 0;
-    run(Sequence::create(MoveBy::create(0.5f, {100, 0}), MoveBy::create(0.5f, {0, 100}),
-                         CallFunc::create([&ended] { ++ended; })),
-        *node);
+    Sequence* sequence = Sequence::create(MoveBy::create(0.5f, {100, 0}), MoveBy::create(0.5f, {0, 100}),
+                                          CallFunc::create([&ended] { ++ended; }), nullptr);
+    EXPECT_FLOAT_EQ(sequence->getDuration(), 1.0f);
+    run(sequence, *node);
     advance({0.3f});
     EXPECT_NEAR(node->getPositionX(), 60, 1e-3f);
     advance({0.3f});
