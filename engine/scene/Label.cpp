@@ -87,6 +87,15 @@ Label* Label::create()
     return createAutoreleased<Label>();
 }
 
+bool Label::init()
+{
+    if (!Node::init()) {
+        return false;
+    }
+    setAnchorPoint(Vec2{0.5f, 0.5f});
+    return true;
+}
+
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlign hAlign, TextVAlign vAlign)
 {

@@ -20,6 +20,8 @@ namespace engine {
 class Label : public Node {
 public:
     static Label* create();
+    // Anchored at the centre, like sprites.
+    bool init() override;
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const Size& dimensions = Size{}, TextHAlign hAlign = TextHAlign::Left,
                                 TextVAlign vAlign = TextVAlign::Top);

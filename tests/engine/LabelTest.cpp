@@ -356,6 +356,7 @@ TEST_F(LabelTest, TrueTypeQuadTakesTheDisplayedColourAndOpacity)
     const auto& vertices = renderer.batches[0].second;
     ASSERT_FALSE(vertices.empty());
     EXPECT_EQ(vertices[0].color, Color4B(10, 20, 30, 99));
+    EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f)) << "the game places labels by their centre";
     const Size size = label->getContentSize();
     for (const Vertex& v : vertices) {
         EXPECT_TRUE(v.position.x == 0 || v.position.x == size.width);
