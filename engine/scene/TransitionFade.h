@@ -11,6 +11,7 @@ namespace engine {
 class TransitionFade : public Scene {
 public:
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color);
+    using Scene::init;
     bool init(float duration, Scene* scene, const Color3B& color);
 
     void onEnter() override;
