@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -110,6 +111,15 @@ bool SdlPlatform::open(const PlatformOptions& options)
 
 bool SdlPlatform::openWindow()
 {
+    // With no display SDL falls back to an invisible window; say so instead, unless asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver != nullptr ? driver : "";
+    if ((chosen == "offscreen" || chosen == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        std::fprintf(stderr, "brackenhold: no display to open a window on (SDL video driver '%s')\n",
+                     chosen.c_str());
+        std::fprintf(stderr, "brackenhold: run with --headless to play a script without a window\n");
+        return false;
+    }
     // Portrait, scaled down to fit the desktop's usable area.
     SDL_Rect usable{0, 0, kDesignWidth, kDesignHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
