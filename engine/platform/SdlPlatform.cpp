@@ -244,7 +244,7 @@ void SdlPlatform::stepHeadlessFrame(bool draw)
     if (manualClock_ != nullptr) {
         manualClock_->advance(director.getAnimationInterval());
     }
-    director.mainLoop(draw);
+    director.mainLoop(draw || director.hasPendingCaptures());
 }
 
 bool SdlPlatform::drawAndSaveFrame(const std::string& path)

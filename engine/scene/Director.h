@@ -114,6 +114,8 @@ public:
     void captureScreen(const std::string& fileName, std::function<void(bool, const std::string&)> done);
     // Set by the platform layer: saves the last drawn frame as a PNG.
     void setFrameSaver(std::function<bool(const std::string& fullPath)> saver) { frameSaver_ = std::move(saver); }
+    // A capture waits for the next drawn frame (headless draws that frame even when it draws no others).
+    bool hasPendingCaptures() const { return !captures_.empty(); }
     void setWritablePath(const std::string& path) { writablePath_ = path; }
     const std::string& getWritablePath() const { return writablePath_; }
 

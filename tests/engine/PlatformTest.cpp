@@ -9,6 +9,7 @@
 #include "engine/platform/SdlPlatform.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Texture.h"
 
 namespace {
@@ -195,6 +196,31 @@ TEST_F(HeadlessRenderTest, TexturesUploadOnceAndFollowTheirVersion)
     renderer->beginFrame(Color4B{0, 0, 0, 255});
     renderer->endFrame();
     EXPECT_EQ(renderer->uploadedTextureCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HeadlessRenderTest, ScreenCaptureDrawsItsFrameEvenWhenFramesAreNotDrawn)
+{
+    Director& director = *Director::getInstance();
+    director.setWritablePath(dir.string());
+    director.runWithScene(engine::Scene::create());
+    platform.stepHeadlessFrame(false);
+    bool done = false;
+    bool succeeded = false;
+    std::string where;
+    director.captureScreen("capture.png", [&](bool ok, const std::string& path) {
+        done = true;
+        succeeded = ok;
+        where = path;
+    });
+    platform.stepHeadlessFrame(false);
+    platform.stepHeadlessFrame(false);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(succeeded);
+    EXPECT_TRUE(std::filesystem::exists(where)) << where;
 }
 
 } // namespace
