@@ -114,6 +114,8 @@ bool colorField(const rapidjson::Value& shape, const char* key, Rgba& out, std::
     return true;
 }
 
+} // namespace
+
 bool drawFrame(const rapidjson::Value& frame, Canvas& canvas, std::string& problem)
 {
     if (!frame.HasMember("shapes") || !frame["shapes"].IsArray()) {
@@ -141,8 +143,6 @@ bool drawFrame(const rapidjson::Value& frame, Canvas& canvas, std::string& probl
     }
     return true;
 }
-
-} // namespace
 
 bool AtlasBuilder::build(const std::string& sourceDir, const std::string& outDir)
 {

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <rapidjson/document.h>
+
 #include <set>
 #include <string>
 
+#include "Canvas.h"
+
 namespace assetgen {
+
+// Draws the "shapes" array of a recipe entry onto the canvas; false with a reason when malformed.
+bool drawFrame(const rapidjson::Value& frame, Canvas& canvas, std::string& problem);
 
 // Draws every frame of assets/atlas/*.json and packs them into one sheet:
 // <out>/bhImages.png and <out>/bhImages.plist.

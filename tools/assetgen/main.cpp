@@ -9,6 +9,7 @@
 #include "FontBuilder.h"
 #include "OutputFiles.h"
 #include "SoundSynth.h"
+#include "TilesetBuilder.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     ok = assetgen::FontBuilder::build(sourceDir, outDir) && ok;
     ok = assetgen::SoundSynth::build(sourceDir, outDir) && ok;
     ok = copyPlainFiles(sourceDir, outDir) && ok;
+    // After the plain files: a sheet lands beside the tile map that names it.
+    ok = assetgen::TilesetBuilder::build(sourceDir, outDir) && ok;
     if (!ok) {
         std::fprintf(stderr, "assetgen: failed; see the lines above\n");
         return 1;
