@@ -314,6 +314,14 @@ protected:
     friend T* engine::createAutoreleased(Args&&... args);
     HelloWorld();
     ~HelloWorld() override;
+
+private:
+    // Steps of the level build.
+    void readMarkers();
+    void walkPlatformLine(const engine::Vec2& start, bool triggeredStart, std::vector<engine::Vec2>& platformEnds);
+    void buildDoor();
+    void addFinger(const engine::Vec2& cell, const std::string& direction);
+    void addTrapAreaBackdrop();
 };
 
 } // namespace game
