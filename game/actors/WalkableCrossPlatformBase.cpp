@@ -1,0 +1,10 @@
+#include "game/actors/WalkableCrossPlatformBase.h"
+
+namespace game {
+
+void WalkableCrossPlatformBase::encounteredWall()
+{
+    turnAround();
+}
+
+} // namespace game

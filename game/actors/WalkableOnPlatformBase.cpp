@@ -1,0 +1,15 @@
+#include "game/actors/WalkableOnPlatformBase.h"
+
+namespace game {
+
+void WalkableOnPlatformBase::encounteredWall()
+{
+    turnAround();
+}
+
+void WalkableOnPlatformBase::encounteredCliff()
+{
+    turnAround();
+}
+
+} // namespace game
