@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/FileUtils.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
@@ -214,6 +215,43 @@ TEST_F(SoundTest, NotificationFlagDefaultsOnAndIsStored)
     hub_->setNotificationOn(false);
     EXPECT_FALSE(hub_->getNotificationOn());
     EXPECT_FALSE(engine::KeyValueStore::getInstance()->getBoolForKey("NotificationOn", true));
+}
+
+// Every file the table plays or preloads is in the generated runtime tree.
+TEST_F(SoundTest, EveryNamedSoundExistsInTheRuntimeTree)
+{
+    if (!std::filesystem::exists(std::string(BH_TEST_ASSET_DIR) + "/bhImages.plist")) {
+        GTEST_SKIP() << "runtime assets not generated";
+    }
+    for (int id = 0; id < game::kSoundIdCount; ++id) {
+        hub_->playSoundEffect(id);
+    }
+    hub_->preLoadAllSoundEffect();
+    std::vector<std::string> files;
+    for (const AudioCall& call : audio_->calls()) {
+        if (!call.file.empty()) {
+            files.push_back(call.file);
+        }
+    }
+    for (int i = 0; i < 9; ++i) {
+        files.push_back("footStep" + std::to_string(i) + ".mp3");
+    }
+    EXPECT_EQ(files.size(), 25u + 24u + 9u);
+
+    engine::FileUtils& fileUtils = *engine::FileUtils::getInstance();
+    const std::string oldRoot = fileUtils.getAssetRoot();
+    const std::vector<std::string> oldPaths = fileUtils.getSearchPaths();
+    fileUtils.setAssetRoot(BH_TEST_ASSET_DIR);
+    fileUtils.resetSearchPaths();
+    fileUtils.addSearchPath("sounds");
+    for (const std::string& file : files) {
+        EXPECT_TRUE(fileUtils.isFileExist(file)) << file;
+    }
+    fileUtils.setAssetRoot(oldRoot);
+    fileUtils.resetSearchPaths();
+    for (const std::string& path : oldPaths) {
+        fileUtils.addSearchPath(path);
+    }
 }
 
 } // namespace
