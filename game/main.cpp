@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -6,18 +8,28 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "engine/assets/AssetValidator.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/host/HostBridge.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/ScriptRunner.h"
 #include "engine/platform/SdlAudioEngine.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/scene/Director.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StoreScriptCommands.h"
+#include "engine/ui/UiScriptCommands.h"
 #include "game/app/DemoScene.h"
+#include "game/app/GameApp.h"
+#include "game/battle/BattleScriptCommands.h"
+#include "game/bridge/DesktopHostSetup.h"
+#include "game/services/GameConfig.h"
 
 namespace {
 
@@ -36,6 +48,7 @@ struct Options {
     bool validateData = false;
     std::string lang;
     long frames = -1;
+    bool demo = false;
     bool help = false;
 };
 
@@ -53,6 +66,7 @@ void printUsage(FILE* out)
                  "  --assets DIR        runtime asset directory\n"
                  "  --validate-data     check the game's assets and exit\n"
                  "  --lang xx           interface language\n"
+                 "  --demo              run the engine demo scene instead of the game\n"
                  "  --help              this text\n");
 }
 
@@ -90,6 +104,8 @@ bool parseArguments(int argc, char** argv, Options& options)
             options.drawEveryFrame = true;
         } else if (arg == "--validate-data") {
             options.validateData = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--script") {
@@ -174,7 +190,7 @@ bool prepareDataDir(const std::string& dir, bool fresh)
     return true;
 }
 
-// Runs the demo scene until the game's own start-up takes over.
+// The engine demo, kept reachable with --demo.
 class DemoApp : public engine::Application {
 public:
     bool applicationDidFinishLaunching() override
@@ -191,6 +207,52 @@ public:
     void applicationWillEnterForeground() override { engine::Director::getInstance()->startAnimation(); }
 };
 
+// Arguments a script asks for in its leading comments ("# args: --demo"), so
+// one ctest rule runs every scenario.
+std::vector<std::string> scriptHeaderArguments(const std::string& path)
+{
+    std::vector<std::string> extra;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) {
+            continue;
+        }
+        if (line[first] != '#') {
+            break;
+        }
+        const std::string body = line.substr(first + 1);
+        const size_t key = body.find_first_not_of(" \t");
+        if (key == std::string::npos || body.compare(key, 5, "args:") != 0) {
+            continue;
+        }
+        std::istringstream words(body.substr(key + 5));
+        std::string word;
+        while (words >> word) {
+            extra.push_back(word);
+        }
+    }
+    return extra;
+}
+
+// The game's assets by the names it uses, plus the configuration file.
+int validateData()
+{
+    engine::AssetManifest manifest = engine::defaultEngineManifest();
+    manifest.extraChecks.push_back(engine::AssetCheck{
+        game::GameConfig::kFileName, [](const std::string& fullPath) -> std::string {
+            std::ifstream in(fullPath);
+            std::stringstream text;
+            text << in.rdbuf();
+            game::GameConfig config;
+            return config.parse(text.str()) ? std::string() : std::string("not a JSON object");
+        }});
+    const int problems = engine::validateAssets(manifest);
+    std::printf("brackenhold: %d asset problem%s\n", problems, problems == 1 ? "" : "s");
+    return problems == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,13 +262,30 @@ int main(int argc, char** argv)
         printUsage(stderr);
         return kExitBadArguments;
     }
+    if (!options.script.empty()) {
+        const std::vector<std::string> extra = scriptHeaderArguments(options.script);
+        if (!extra.empty()) {
+            std::vector<std::string> words(argv, argv + argc);
+            words.insert(words.end(), extra.begin(), extra.end());
+            std::vector<char*> combined;
+            for (std::string& word : words) {
+                combined.push_back(word.data());
+            }
+            options = Options{};
+            if (!parseArguments(static_cast<int>(combined.size()), combined.data(), options)) {
+                printUsage(stderr);
+                return kExitBadArguments;
+            }
+        }
+    }
     if (options.help) {
         printUsage(stdout);
         return 0;
     }
+    const std::string assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
+    engine::FileUtils::getInstance()->setAssetRoot(assetDir);
     if (options.validateData) {
-        std::printf("brackenhold: the asset checks are not wired yet; nothing was validated\n");
-        return 0;
+        return validateData();
     }
 
     engine::Random::instance().seed(options.seed ? *options.seed : std::random_device{}());
@@ -214,13 +293,13 @@ int main(int argc, char** argv)
     if (!prepareDataDir(dataDir, options.freshDataDir)) {
         return 1;
     }
-    const std::string assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
-    engine::FileUtils::getInstance()->setAssetRoot(assetDir);
     engine::FileUtils::getInstance()->setWritablePath(dataDir);
     engine::Director::getInstance()->setWritablePath(engine::FileUtils::getInstance()->getWritablePath());
     if (!options.lang.empty()) {
         engine::log("language: %s", options.lang.c_str());
     }
+    // A store that cannot be opened is logged; the game runs on defaults.
+    engine::KeyValueStore::getInstance()->open(dataDir);
 
     engine::SdlPlatform platform;
     engine::PlatformOptions platformOptions;
@@ -233,22 +312,43 @@ int main(int argc, char** argv)
     if (!options.headless) {
         engine::AudioEngine::install(std::make_unique<engine::SdlAudioEngine>());
     }
+    game::DesktopHostSetup::Options hostOptions;
+    if (options.headless) {
+        // Headless runs never start a browser.
+        hostOptions.urlLauncher = [](const std::string& url) {
+            engine::log("headless: not opening %s", url.c_str());
+            return true;
+        };
+        hostOptions.picturesDir = dataDir + "/Pictures";
+    }
+    game::DesktopHostSetup::install(hostOptions);
 
     std::unique_ptr<engine::ScriptRunner> script;
     if (!options.script.empty()) {
         script = std::make_unique<engine::ScriptRunner>();
         script->setDataDir(dataDir);
+        engine::registerStoreScriptCommands(*script);
+        engine::ui::registerUiScriptCommands(*script);
+        game::registerBattleScriptCommands(*script);
         if (!script->loadFile(options.script)) {
             return 1;
         }
     }
 
-    DemoApp app;
-    const int status = platform.run(app, script.get());
+    int status = 0;
+    if (options.demo) {
+        DemoApp app;
+        status = platform.run(app, script.get());
+    } else {
+        game::GameApp app;
+        status = platform.run(app, script.get());
+    }
 
     engine::Director::resetInstance();
     engine::AutoreleasePool::current().clear();
     engine::AudioEngine::install(nullptr);
+    engine::HostBridge::install(nullptr);
+    engine::KeyValueStore::getInstance()->close();
     platform.close();
     return status;
 }

@@ -36,6 +36,9 @@ public:
     static void destroyInstanceForTests();
 
     void initGameManager();
+    // Writes the "Achievement_goal%d" values at every start-up (nothing live reads them).
+    void initAchievement();
+    void setAchievementGoal(int id, int goal);
 
     // ---- registry (weak: a closed popup or a left battle reads null) -------
     void setHudLayer(HudLayer* layer);
@@ -49,6 +52,16 @@ public:
     void exitGame();
     static std::vector<std::string> split(const std::string& text, const std::string& delimiter);
     void onPlayServiceLogin(bool connected);
+    static std::string getWeaponImageFileName(int) { return "heroWeapon0_0"; }
+    engine::Vec2 getGemCountPosition() const;
+    void scheduleLocalNotification() {}
+    void scheduleLocalNotification(int, const char*, const char*) {}
+    void unscheduleAllNotifications() {}
+
+    // ---- host callbacks -----------------------------------------------------
+    // A rewarded video was watched. For now it only logs; the reward routing
+    // by uiState replaces the body.
+    void showVideoDone();
 
     // ---- economy ----------------------------------------------------------
     void AddCoin(int n);
@@ -61,6 +74,8 @@ public:
     void RemoveTrapCount(int kind);
     int GetTrapPrice(int kind) const;
     int GetUpgradePrice(const engine::Vec2& tile) const;
+    // Upgrade price of a trap of that kind at that level (0 for an unknown kind).
+    static int GetUpgradePrice(int kind, int level);
     static int GetSpecialSkill(int monsterKind);
     void saveCoin() {}
     static int getGemForCoin(int n);

@@ -85,6 +85,8 @@ inline constexpr KeySpec SoundVolumn{"SoundVolumn", KeyType::Float, 1.0};
 // Written, never read by live code.
 inline constexpr KeySpec AchievementGoal{"Achievement_goal%d", KeyType::Int, 0};
 inline constexpr KeySpec SecondRunKey{"SecondRunKey", KeyType::Bool, 0};
+// Named only by operations nothing reaches.
+inline constexpr KeySpec PotionCount{"Potion_Count", KeyType::Int, 3};
 
 // Every plain (unformatted) key, for tests and the store dump.
 inline constexpr std::array kPlainKeys = {

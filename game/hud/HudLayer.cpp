@@ -1,0 +1,221 @@
+#include "game/hud/HudLayer.h"
+
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "game/battle/HelloWorld.h"
+#include "game/services/GameManager.h"
+#include "game/services/StoredKeys.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kLabelFontSize = 30.0f;
+
+} // namespace
+
+HudLayer* HudLayer::create()
+{
+    return engine::createAutoreleased<HudLayer>();
+}
+
+bool HudLayer::init()
+{
+    return engine::Layer::init();
+}
+
+void HudLayer::initializeSreen(int lives)
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    if (coinLabel == nullptr) {
+        coinLabel = engine::Label::createWithSystemFont("0", "", kLabelFontSize);
+        coinLabel->setName("coinLabel");
+        coinLabel->setPosition(win.width - 120, win.height - 40);
+        addChild(coinLabel);
+    }
+    if (waveLabel == nullptr) {
+        waveLabel = engine::Label::createWithSystemFont("WAVE 0", "", kLabelFontSize);
+        waveLabel->setName("waveLabel");
+        waveLabel->setPosition(win.width / 2, win.height - 40);
+        addChild(waveLabel);
+    }
+    if (starLabel == nullptr) {
+        starLabel = engine::Label::createWithBMFont("boldPixelFont.fnt",
+                                                    std::to_string(GameManager::getInstance()->GetStarCount()));
+        starLabel->setName("starLabel");
+        starLabel->setPosition(120, win.height - 40);
+        addChild(starLabel);
+    }
+    doubleSpeed = false;
+    setLife(lives);
+}
+
+void HudLayer::setLife(int) {}
+
+void HudLayer::toMain()
+{
+    GameManager* const hub = GameManager::getInstance();
+    if (doubleSpeed) {
+        changeSpeed();
+    }
+    writeInt(keys::ShadowKillCount, shadowKillCount_);
+    if (const HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        writeInt(keys::CoinLeft, battle->coins);
+    }
+    engine::Director* const director = engine::Director::getInstance();
+    if (director->getSceneStackSize() > 1) {
+        director->popScene();
+    }
+    hub->uiState = SCENE_PLAY_MENU;
+    hub->setCurrentStageLayer(nullptr);
+}
+
+void HudLayer::toMainByPauseLayer()
+{
+    toMain();
+}
+
+void HudLayer::OnRestartFromCheckPoint()
+{
+    GameManager::getInstance()->newRun = false;
+    engine::log("restart from checkpoint %d", readInt(keys::CheckPoint));
+}
+
+void HudLayer::showPauseLayer()
+{
+    GameManager::getInstance()->saveCoin();
+    flushStore();
+    engine::log("pause panel");
+}
+
+void HudLayer::showReviveLayer()
+{
+    GameManager::getInstance()->saveCoin();
+    engine::log("rebirth panel");
+}
+
+void HudLayer::changeSpeed()
+{
+    doubleSpeed = !doubleSpeed;
+    engine::Director::getInstance()->setTimeScale(doubleSpeed ? 2.0f : 1.0f);
+}
+
+void HudLayer::ShowWave(int wave, bool withCheckpointMark)
+{
+    engine::log("wave banner %d%s", wave, withCheckpointMark ? " (checkpoint)" : "");
+}
+
+void HudLayer::ShowCheckPoint(int wave)
+{
+    engine::log("checkpoint %d", wave);
+}
+
+void HudLayer::ShowGameClearLayer(int fromWave, int toWave, float)
+{
+    engine::log("game clear %d..%d", fromWave, toWave);
+}
+
+void HudLayer::continueGame()
+{
+    engine::log("continue after the clear");
+}
+
+void HudLayer::showEnding()
+{
+    engine::log("ending");
+}
+
+void HudLayer::ShowNewMonster(int kind, float)
+{
+    engine::log("new monster %d", kind);
+}
+
+void HudLayer::ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int coinsSpent, int kills, float)
+{
+    writeInt(keys::ShadowKillCount, shadowKillCount_);
+    writeInt(keys::StarToSeeVideoAds, saturatingAdd(readInt(keys::StarToSeeVideoAds), 1));
+    GameManager::getInstance()->uiState = SCENE_GAME_OVER;
+    engine::log("game over panel %d..%d earned %d spent %d kills %d", fromWave, toWave, coinsEarned, coinsSpent,
+                kills);
+}
+
+void HudLayer::ShowUpgradeLayer(const engine::Vec2&, const engine::Vec2& tile, const engine::Vec2&)
+{
+    GameManager::getInstance()->uiState = SCENE_UPGRADE;
+    engine::log("upgrade panel %d_%d", static_cast<int>(tile.x), static_cast<int>(tile.y));
+}
+
+void HudLayer::ShowWrongRect()
+{
+    engine::log("wrong tile");
+}
+
+void HudLayer::HideTrapInfo() {}
+
+void HudLayer::showReviveResult()
+{
+    engine::log("rebirth result");
+}
+
+void HudLayer::showTalk(const char* text)
+{
+    engine::log("talk: %s", text != nullptr ? text : "");
+}
+
+void HudLayer::ShowTutorialHelper(int mode, const engine::Vec2&)
+{
+    engine::log("tutorial pointer %d", mode);
+}
+
+void HudLayer::HideTutrorialHelper() {}
+
+void HudLayer::UpdateTrapButton() {}
+
+void HudLayer::trapButtonClicked(int kind)
+{
+    engine::log("trap button %d", kind);
+}
+
+void HudLayer::UpgradeTrapClick() {}
+
+void HudLayer::SellTrapOk() {}
+
+void HudLayer::onReviveClick() {}
+
+void HudLayer::addKillCountToSkillButton(int kills)
+{
+    shadowKillCount_ = saturatingAdd(shadowKillCount_, kills);
+}
+
+void HudLayer::onShadowClick() {}
+
+void HudLayer::updateShadowButton(float) {}
+
+void HudLayer::addStar()
+{
+    GameManager::getInstance()->AddStarCount(1);
+    UpdateTrapButton();
+}
+
+void HudLayer::updateCoinCount()
+{
+    const int coins = readInt(keys::CoinLeft);
+    if (coinLabel != nullptr) {
+        coinLabel->setString(std::to_string(coins));
+    }
+    if (HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer()) {
+        battle->coins = coins;
+    }
+}
+
+void HudLayer::OnVideoEnded()
+{
+    engine::log("battle video reward");
+}
+
+void HudLayer::videoFailed() {}
+
+} // namespace game
