@@ -81,28 +81,6 @@ void HelloWorld::onTouchEnded(engine::Touch* touch, engine::Event*)
     touchEnded(touch->getLocation());
 }
 
-// Never registered: the layer takes one touch at a time.
-void HelloWorld::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*)
-{
-    if (!touches.empty()) {
-        (void)touches.front()->getLocation();
-    }
-}
-
-void HelloWorld::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*)
-{
-    if (!touches.empty()) {
-        (void)touches.front()->getLocation();
-    }
-}
-
-void HelloWorld::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event*)
-{
-    if (!touches.empty()) {
-        (void)touches.front()->getLocation();
-    }
-}
-
 void HelloWorld::touchBegan(const engine::Vec2& screenPoint)
 {
     if (!fireReleased) {
