@@ -77,10 +77,9 @@ Droppable* Droppable::createDroppable(int tag, int energy, float speed, const ch
 
 bool Droppable::init(int tag, int energy, float speed, const char* frameName)
 {
+    Sprite::init();
     // A missing frame leaves a body without a picture, never a failed create.
-    if (!Sprite::initWithSpriteFrameName(frameName != nullptr ? frameName : "")) {
-        Sprite::init();
-    }
+    initWithSpriteFrameName(frameName != nullptr ? frameName : "");
     this->energy = energy;
     maxEnergy = energy;
     setTag(tag);

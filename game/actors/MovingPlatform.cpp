@@ -26,9 +26,8 @@ MovingPlatform* MovingPlatform::create(const char* frameName, const engine::Vec2
 
 bool MovingPlatform::init(const char* frameName, const engine::Vec2& a, const engine::Vec2& b)
 {
-    if (!Sprite::initWithSpriteFrameName(frameName != nullptr ? frameName : "")) {
-        Sprite::init();
-    }
+    Sprite::init();
+    initWithSpriteFrameName(frameName != nullptr ? frameName : "");
     pointA = a;
     pointB = b;
     return true;
