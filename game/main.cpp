@@ -30,6 +30,7 @@
 #include "game/battle/BattleScriptCommands.h"
 #include "game/bridge/DesktopHostSetup.h"
 #include "game/services/GameConfig.h"
+#include "game/text/LanguageManager.h"
 
 namespace {
 
@@ -297,6 +298,7 @@ int main(int argc, char** argv)
     engine::Director::getInstance()->setWritablePath(engine::FileUtils::getInstance()->getWritablePath());
     if (!options.lang.empty()) {
         engine::log("language: %s", options.lang.c_str());
+        game::LanguageManager::setLanguageOverride(options.lang);
     }
     // A store that cannot be opened is logged; the game runs on defaults.
     engine::KeyValueStore::getInstance()->open(dataDir);

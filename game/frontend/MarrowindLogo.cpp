@@ -3,6 +3,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "game/frontend/Title.h"
+#include "game/text/LanguageManager.h"
 
 namespace game {
 
@@ -17,6 +18,8 @@ bool MarrowindLogo::init()
         return false;
     }
     setName("MarrowindLogo");
+    // The splash chooses the language for the whole run.
+    LanguageManager::getInstance();
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     engine::Label* const logo = engine::Label::createWithSystemFont("MARROWIND", "", 64.0f);
     logo->setName("logoText");
