@@ -1,0 +1,19 @@
+#pragma once
+
+namespace game {
+
+class Trap;
+
+// Makes a trap of a kind with the picture and cool-down the battle places it
+// with. Kinds outside 0..12 are refused; levels are clamped to 0..999, so a bad
+// stored value never indexes a table or reaches a power formula.
+class TrapFactory {
+public:
+    // Null (and one log line) for an unknown kind.
+    static Trap* createTrap(int kind, int level = 0);
+    // "" and 0 for an unknown kind.
+    static const char* pictureOf(int kind);
+    static float cooldownOf(int kind);
+};
+
+} // namespace game
