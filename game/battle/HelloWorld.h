@@ -82,6 +82,8 @@ public:
     // ---- trap-slot guide ------------------------------------------------------
     void showGuide(int kind);
     void BlinkGuideLayer(float dt);
+    // The trap area's cells, lowest row first, each row left to right (the guide's and the restore's walk).
+    std::vector<engine::Vec2> trapAreaCells() const;
 
     // ---- waves and spawning ---------------------------------------------------
     void WaveSchedule(float dt);

@@ -72,45 +72,8 @@ int HelloWorld::getAchievementTotal(int id) const
 void HelloWorld::continueGame() { startWaveSchedule(); }
 void HelloWorld::onContinueGameClosed() { resumeLayer(); }
 
-// ---- guide, projectiles and traps in the tick (missing) ------------------------------
-void HelloWorld::showGuide(int kind) { placingTrapKind = kind; }
-void HelloWorld::BlinkGuideLayer(float) {}
+// ---- projectiles and traps in the tick (missing) ------------------------------------
 void HelloWorld::missileUpdate(float) {}
-
-// ---- traps: lookup only; placement, records, upgrade and sale are missing ------------
-std::string HelloWorld::GetCoordinateKey(const engine::Vec2& tile) const
-{
-    return tileKey(static_cast<int>(tile.x), static_cast<int>(tile.y));
-}
-
-Trap* HelloWorld::GetTrap(const engine::Vec2& tile) const
-{
-    for (Trap* trap : traps) {
-        if (trap->tileCoord.x == tile.x && trap->tileCoord.y == tile.y) return trap;
-    }
-    return nullptr;
-}
-
-bool HelloWorld::IsOccupied(int, const engine::Vec2& tile) const { return GetTrap(tile) != nullptr; }
-int HelloWorld::GetTrapLevel(const engine::Vec2& tile) const
-{
-    const Trap* const trap = GetTrap(tile);
-    return trap != nullptr ? trap->level : -1;
-}
-int HelloWorld::GetTrapType(const engine::Vec2& tile) const
-{
-    const Trap* const trap = GetTrap(tile);
-    return trap != nullptr ? trap->getTag() : -1;
-}
-void HelloWorld::AddTrap(const engine::Vec2&, int, int, bool) { engine::log("trap placement not built yet"); }
-void HelloWorld::SaveTrap(const engine::Vec2&, int, int) {}
-void HelloWorld::RemoveTrapRecord(const engine::Vec2&) {}
-void HelloWorld::LoadPreviousTraps() { engine::log("saved traps not restored yet"); }
-void HelloWorld::ResetPreviousTraps() { engine::log("saved traps not cleared yet"); }
-void HelloWorld::UpgradeTrap(const engine::Vec2&) {}
-void HelloWorld::SellTrap(const engine::Vec2&) {}
-void HelloWorld::goTrapToCoin() {}
-void HelloWorld::refunding(float) {}
 
 // ---- tutorials (missing: the boxes) ---------------------------------------------------
 void HelloWorld::showTutorial(const char*) {}

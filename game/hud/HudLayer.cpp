@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "game/actors/Trap.h"
 #include "game/battle/HelloWorld.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
@@ -144,6 +145,7 @@ void HudLayer::ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int 
 
 void HudLayer::ShowUpgradeLayer(const engine::Vec2&, const engine::Vec2& tile, const engine::Vec2&)
 {
+    upgradeTile_ = tile;
     GameManager::getInstance()->uiState = SCENE_UPGRADE;
     engine::log("upgrade panel %d_%d", static_cast<int>(tile.x), static_cast<int>(tile.y));
 }
@@ -176,12 +178,73 @@ void HudLayer::UpdateTrapButton() {}
 
 void HudLayer::trapButtonClicked(int kind)
 {
+    GameManager* const hub = GameManager::getInstance();
+    hub->playSoundEffect(SoundClick);
+    HelloWorld* const battle = hub->getCurrentStageLayer();
+    if (battle == nullptr || !isValidTrapKind(kind)) {
+        return;
+    }
+    if (hub->GetCoin() < hub->GetTrapPrice(kind)) {
+        ShowNotEnoughCoinLabel();
+        return;
+    }
+    battle->showGuide(kind);
+    battle->pauseLayer();
+    HideTutrorialHelper();
+    hub->uiState = SCENE_TRAP_PLACING;
     engine::log("trap button %d", kind);
 }
 
-void HudLayer::UpgradeTrapClick() {}
+void HudLayer::ShowNotEnoughCoinLabel()
+{
+    engine::log("not enough coins");
+}
 
-void HudLayer::SellTrapOk() {}
+void HudLayer::UpgradeTrapClick()
+{
+    GameManager* const hub = GameManager::getInstance();
+    HelloWorld* const battle = hub->getCurrentStageLayer();
+    if (battle == nullptr || battle->GetTrap(upgradeTile_) == nullptr) {
+        return;
+    }
+    const int price = hub->GetUpgradePrice(upgradeTile_);
+    if (hub->GetCoin() < price) {
+        hub->playSoundEffect(SoundRefused);
+        ShowNotEnoughCoinLabel();
+        return;
+    }
+    hub->AddCoin(-price);
+    battle->pendingCoinSpend = saturatingAdd(battle->pendingCoinSpend, price);
+    battle->UpgradeTrap(upgradeTile_);
+    if (coinLabel != nullptr) {
+        coinLabel->setString(std::to_string(battle->coins));
+    }
+    hub->playSoundEffect(SoundClick);
+    hub->playSoundEffect(SoundCoin);
+}
+
+void HudLayer::SellTrapOk()
+{
+    GameManager* const hub = GameManager::getInstance();
+    HelloWorld* const battle = hub->getCurrentStageLayer();
+    // The trap may have ended by itself while the refund box was open.
+    const Trap* const trap = battle != nullptr ? battle->GetTrap(upgradeTile_) : nullptr;
+    if (trap == nullptr) {
+        return;
+    }
+    const int refund = static_cast<int>(static_cast<long long>(trap->trapValue) * 60 / 100);
+    battle->SellTrap(upgradeTile_);
+    hub->AddCoin(refund);
+    if (coinLabel != nullptr) {
+        coinLabel->setString(std::to_string(battle->coins));
+    }
+    UpdateTrapButton();
+    battle->SaveTrap(upgradeTile_, -1, 0);
+    // The refund is in hand at once: a battle left without a wave start keeps it.
+    writeInt(keys::CoinLeft, battle->coins);
+    battle->resumeLayer();
+    hub->uiState = SCENE_BATTLE;
+}
 
 void HudLayer::onReviveClick() {}
 

@@ -51,6 +51,7 @@ public:
     // ---- trap list and trap actions -------------------------------------------
     void UpdateTrapButton();
     void trapButtonClicked(int kind);
+    void ShowNotEnoughCoinLabel();
     void UpgradeTrapClick();
     void SellTrapOk();
     void onReviveClick();
@@ -82,6 +83,8 @@ protected:
 
 private:
     int shadowKillCount_ = 0;
+    // The tile of the trap the upgrade and sale popup was opened for.
+    engine::Vec2 upgradeTile_;
 };
 
 } // namespace game
