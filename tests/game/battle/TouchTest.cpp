@@ -168,8 +168,10 @@ TEST_F(PlacementTest, TouchPlacesOnFreeSlotsAndRefusesEverythingElse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         enterPlacement();
+        layer_->schedule([](float) {}, 0.25f, "BlinkGuideLayer");
         const size_t children = layer_->getChildrenCount();
         layer_->touchBegan(c.screen);
+        EXPECT_FALSE(layer_->isScheduled("BlinkGuideLayer")) << "the guide stops blinking";
         // A placement bursts 20 coin sparkles over the layer.
         EXPECT_EQ(layer_->getChildrenCount(), children + (c.placed ? 20u : 0u));
         EXPECT_EQ(layer_->trapTutorialPending, !c.placed);
