@@ -1,0 +1,158 @@
+#include "game/battle/BattleScriptCommands.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/platform/ScriptRunner.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/actors/Hero.h"
+#include "game/battle/HelloWorld.h"
+#include "game/services/GameManager.h"
+
+namespace game {
+
+namespace {
+
+bool parseWave(const std::string& text, int& out)
+{
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0 || value > INT_MAX - 1) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+// Numbers, or true/false for the flags.
+bool parseValue(const std::string& text, double& out)
+{
+    if (text == "true") {
+        out = 1.0;
+        return true;
+    }
+    if (text == "false") {
+        out = 0.0;
+        return true;
+    }
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(out);
+}
+
+bool startBattle(const engine::ScriptLine& line, std::string& error)
+{
+    int wave = 0;
+    if (line.args.size() != 2 || !parseWave(line.args[0], wave) ||
+        (line.args[1] != "new" && line.args[1] != "continue")) {
+        error = "usage: start-battle WAVE new|continue";
+        return false;
+    }
+    GameManager::getInstance()->newRun = line.args[1] == "new";
+    engine::Scene* const battle = HelloWorld::scene(wave);
+    if (battle == nullptr) {
+        error = "the battle could not be built";
+        return false;
+    }
+    engine::Director::getInstance()->pushScene(battle);
+    return true;
+}
+
+bool expectBattle(const engine::ScriptLine& line, std::string& error)
+{
+    double expected = 0.0;
+    if (line.args.size() != 3 || !parseValue(line.args[2], expected)) {
+        error = "usage: expect-battle PROPERTY =|<|>|<=|>= VALUE";
+        return false;
+    }
+    double actual = 0.0;
+    if (!readBattleProperty(line.args[0], actual, error)) {
+        return false;
+    }
+    bool holds = false;
+    if (!compareBattleValue(actual, line.args[1], expected, holds, error)) {
+        return false;
+    }
+    if (!holds) {
+        char text[160];
+        std::snprintf(text, sizeof text, "battle %s is %g, expected %s %g", line.args[0].c_str(), actual,
+                      line.args[1].c_str(), expected);
+        error = text;
+    }
+    return holds;
+}
+
+} // namespace
+
+bool readBattleProperty(const std::string& property, double& value, std::string& error)
+{
+    const HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer();
+    if (battle == nullptr) {
+        error = "no battle is running";
+        return false;
+    }
+    const Hero* const hero = battle->hero.get();
+    if (property == "wave") {
+        value = battle->waveCounter;
+    } else if (property == "coins") {
+        value = battle->coins;
+    } else if (property == "kills") {
+        value = battle->killCount;
+    } else if (property == "monsters") {
+        value = static_cast<double>(battle->enemies.size());
+    } else if (property == "heroX" || property == "heroY") {
+        if (hero == nullptr) {
+            error = "the battle has no hero";
+            return false;
+        }
+        value = property == "heroX" ? hero->getPositionX() : hero->getPositionY();
+    } else if (property == "runEnded") {
+        value = battle->runEnded ? 1.0 : 0.0;
+    } else if (property == "paused") {
+        value = battle->paused ? 1.0 : 0.0;
+    } else {
+        error = "unknown battle property " + property;
+        return false;
+    }
+    return true;
+}
+
+bool compareBattleValue(double actual, const std::string& op, double expected, bool& holds, std::string& error)
+{
+    // Positions are floats: equal within a hundredth of a unit.
+    constexpr double kTolerance = 0.01;
+    if (op == "=") {
+        holds = std::fabs(actual - expected) <= kTolerance;
+    } else if (op == "<") {
+        holds = actual < expected;
+    } else if (op == ">") {
+        holds = actual > expected;
+    } else if (op == "<=") {
+        holds = actual <= expected + kTolerance;
+    } else if (op == ">=") {
+        holds = actual >= expected - kTolerance;
+    } else {
+        error = "unknown operator " + op;
+        return false;
+    }
+    return true;
+}
+
+void registerBattleScriptCommands(engine::ScriptRunner& runner)
+{
+    runner.addCommand("start-battle", startBattle);
+    runner.addCommand("expect-battle", expectBattle);
+}
+
+} // namespace game

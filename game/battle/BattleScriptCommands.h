@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class ScriptRunner;
+} // namespace engine
+
+namespace game {
+
+// Adds to a headless script:
+//   start-battle WAVE new|continue    sets the hub's newRun and pushes the battle scene, as the title does
+//   expect-battle PROPERTY OP VALUE   PROPERTY one of wave, coins, kills, monsters, heroX, heroY,
+//                                     runEnded, paused; OP one of = < > <= >=
+void registerBattleScriptCommands(engine::ScriptRunner& runner);
+
+// The battle value a script names, read from the running battle layer; false with a reason
+// when there is no battle or no such property.
+bool readBattleProperty(const std::string& property, double& value, std::string& error);
+
+// actual OP expected; false with a reason for an unknown operator.
+bool compareBattleValue(double actual, const std::string& op, double expected, bool& holds, std::string& error);
+
+} // namespace game
