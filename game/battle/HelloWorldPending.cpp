@@ -72,9 +72,6 @@ int HelloWorld::getAchievementTotal(int id) const
 void HelloWorld::continueGame() { startWaveSchedule(); }
 void HelloWorld::onContinueGameClosed() { resumeLayer(); }
 
-// ---- projectiles and traps in the tick (missing) ------------------------------------
-void HelloWorld::missileUpdate(float) {}
-
 // ---- tutorials (missing: the boxes) ---------------------------------------------------
 void HelloWorld::showTutorial(const char*) {}
 void HelloWorld::onTutorialClosed() {}
