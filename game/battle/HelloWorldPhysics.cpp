@@ -42,12 +42,14 @@ int stageTileAt(const HelloWorld& world, const engine::Vec2& tileCoord)
     return static_cast<int>(world.stageLayer->getTileGIDAt(tileCoord));
 }
 
-bool isFarOutside(const HelloWorld& world, const engine::Vec2& p)
+// Above the map a body under gravity only hops (a monster turning under the
+// door); it comes back down, so only straight flyers are lost upwards.
+bool isFarOutside(const HelloWorld& world, const engine::Vec2& p, bool underGravity)
 {
     const float width = mapColumns(world) * kTileSize;
     const float height = mapRows(world) * kTileSize;
     return p.x < -kOutsideMargin || p.x > width + kOutsideMargin || p.y < -kOutsideMargin ||
-           p.y > height + kOutsideMargin;
+           (!underGravity && p.y > height + kOutsideMargin);
 }
 
 // Takes a stray body out of every list that could hold it and off the layer.
@@ -71,11 +73,11 @@ void removeStrayBody(HelloWorld& world, Droppable* body)
     body->removeFromParentAndCleanup(true);
 }
 
-void sweepList(HelloWorld& world, const engine::RefVector<Droppable>& list)
+void sweepList(HelloWorld& world, const engine::RefVector<Droppable>& list, bool underGravity)
 {
     for (size_t i = 0; i < list.size();) {
         Droppable* body = list[i];
-        if (body != world.hero.get() && isFarOutside(world, body->getPosition())) {
+        if (body != world.hero.get() && isFarOutside(world, body->getPosition(), underGravity)) {
             engine::log("body %d left the map at %.1f, %.1f", body->getTag(), body->getPositionX(),
                         body->getPositionY());
             removeStrayBody(world, body);
@@ -124,9 +126,9 @@ void HelloWorld::gravityUpdate(float dt)
     missileEffectUpdate(step);
     gravityUpdateForStraight(step);
 
-    sweepList(*this, gravityBodies);
-    sweepList(*this, fallingBodies);
-    sweepList(*this, straightBodies);
+    sweepList(*this, gravityBodies, true);
+    sweepList(*this, fallingBodies, true);
+    sweepList(*this, straightBodies, false);
 }
 
 engine::Vec2 HelloWorld::tileCoordForPosition(const engine::Vec2& position) const

@@ -386,6 +386,19 @@ TEST_F(PhysicsTest, BodiesFarOutsideTheMapAreRemoved)
     EXPECT_FALSE(world->gravityBodies.contains(near));
 }
 
+TEST_F(PhysicsTest, ABodyHoppingHighAboveTheMapComesBackDown)
+{
+    // Rising 40 over the top edge (160) is no escape for a body under gravity.
+    ProbeBody* body = addBody(Vec2{104.0f, 190.0f});
+    body->velocity = Vec2{0.0f, 300.0f};
+    ticks(1);
+    ASSERT_GT(body->getPositionY(), 192.0f);
+    ticks(120);
+    EXPECT_TRUE(world->gravityBodies.contains(body));
+    EXPECT_TRUE(body->onGround);
+    EXPECT_FLOAT_EQ(body->getPositionY(), 32.0f);
+}
+
 TEST_F(PhysicsTest, AMovingPlatformCarriesTheHero)
 {
     RefPtr<game::Hero> hero = game::Hero::createHero(0, 1, 10.0f);
