@@ -101,12 +101,13 @@ void HelloWorld::runEffect(int kind, const engine::Vec2& position)
         flash->setRotation(static_cast<float>(engine::randomInt() % 360));
         flash->setColor(color);
         const float along = (hero && hero->flipped) ? -8.0f : 8.0f;
-        flash->runAction(
-            engine::Sequence::create(engine::EaseIn::create(engine::MoveBy::create(0.5f, {0.0f, 7.0f}), 2.0f),
-                                     callBack(this, &HelloWorld::whiteExplodeMoveDone)));
+        // The parallel moves go first, so their last step lands before the flash goes back to (0, 0).
         flash->runAction(engine::EaseOut::create(engine::MoveBy::create(0.5f, {along, 0.0f}), 4.0f));
         flash->runAction(engine::EaseIn::create(engine::FadeOut::create(0.5f), 2.0f));
         flash->runAction(engine::RotateBy::create(0.5f, 160.0f));
+        flash->runAction(
+            engine::Sequence::create(engine::EaseIn::create(engine::MoveBy::create(0.5f, {0.0f, 7.0f}), 2.0f),
+                                     callBack(this, &HelloWorld::whiteExplodeMoveDone)));
     };
 
     switch (kind) {
@@ -183,9 +184,9 @@ void HelloWorld::runEffect(int kind, const engine::Vec2& position)
         flash->setRotation(static_cast<float>(engine::randomInt() % 360));
         flash->setScale(0.3f);
         flash->setColor(engine::Color3B{130, 250, 130});
+        flash->runAction(engine::EaseIn::create(engine::FadeOut::create(0.5f), 2.0f));
         flash->runAction(engine::Sequence::create(engine::EaseIn::create(engine::ScaleTo::create(0.5f, 0.05f), 2.0f),
                                                   callBack(this, &HelloWorld::whiteExplodeMoveDone)));
-        flash->runAction(engine::EaseIn::create(engine::FadeOut::create(0.5f), 2.0f));
         break;
     }
     case 7:
