@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/scene/Label.h"
+#include "game/actors/Missile.h"
 #include "game/actors/Spike.h"
 #include "game/services/StoredKeys.h"
 #include "tests/game/battle/CombatDamageFixture.h"
@@ -246,6 +247,41 @@ TEST_F(DamageTest, SplashPowersUpToNineAreExactAndAboveSpreadToJustUnderFullPowe
     BlueWorm* const monster = addMonster(Vec2{100.0f, kFloorY + 20.0f}, 1000);
     layer_->splashDemage(monster->getPosition(), 10, 9);
     EXPECT_EQ(monster->energy, 1000 - 9);
+}
+
+TEST_F(DamageTest, AShotHitsOnlyWithinFiftyUnitsVerticallyAndNeverADyingMonster)
+{
+    struct Case {
+        const char* name;
+        float shotBelow;  // how far the shot is below the monster
+        bool dying;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"level", 0.0f, false, true},     {"50 below", 50.0f, false, true}, {"50 above", -50.0f, false, true},
+        {"50.01 below", 50.01f, false, false}, {"dying", 0.0f, true, false},
+    };
+    const Vec2 at{100.0f, kFloorY + 20.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlueWorm* const monster = addMonster(at, 1000);
+        monster->dying = c.dying;
+        // A tall shot: its picture covers the monster's damage box whatever the gap.
+        game::Missile* const shot = game::Missile::createMissile(3, 5, 0, 90.0f, "shot.png");
+        shot->bulletSource = 912;
+        shot->setScale(1.0f, 40.0f);
+        shot->setPosition(at - Vec2{0.0f, c.shotBelow});
+        layer_->batch->addChild(shot);
+        layer_->heroMissiles.pushBack(shot);
+        layer_->straightBodies.pushBack(shot);
+
+        layer_->missileUpdate(0.023f);
+        EXPECT_EQ(monster->energy < 1000, c.hits);
+        EXPECT_EQ(layer_->heroMissiles.contains(shot), !c.hits) << "a shot is spent on the monster it meets";
+        layer_->removeEnemy(monster);
+        layer_->heroMissiles.clear();
+        layer_->straightBodies.clear();
+    }
 }
 
 class TutorialTriggerTest : public DamageTest {
