@@ -9,6 +9,9 @@ namespace game {
 // in which it touches monsters, its level and invested coins, and the cool-down
 // and active-window timers the battle reads to decide when it acts.
 // Only the kinds' create functions make one.
+// The kind classes share their names with TrapKind's enumerators, which hide
+// them outside their own scope: hold a kind as `Trap*`, `auto*` or
+// `class Spike*`; `Spike::create` works as it is.
 class Trap : public Droppable {
 public:
     // Levels outside this range never reach a power formula.
