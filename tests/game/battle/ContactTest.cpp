@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
@@ -29,7 +30,8 @@ protected:
     {
         engine::Director::resetInstance();
         dir_ = std::filesystem::temp_directory_path() /
-               ("bh-contact-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("bh-contact-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));

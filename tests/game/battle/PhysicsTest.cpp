@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -70,7 +71,8 @@ protected:
     {
         engine::Director::resetInstance();
         dir_ = std::filesystem::temp_directory_path() /
-               ("bh-physics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("bh-physics-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -36,7 +37,8 @@ protected:
     {
         engine::Director::resetInstance();
         dir_ = std::filesystem::temp_directory_path() /
-               ("bh-waves-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("bh-waves-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
