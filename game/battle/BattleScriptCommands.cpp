@@ -9,8 +9,11 @@
 #include "engine/platform/ScriptRunner.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/tilemap/TileLayer.h"
+#include "engine/tilemap/TileMap.h"
 #include "game/actors/Hero.h"
 #include "game/battle/HelloWorld.h"
+#include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 
 namespace game {
@@ -93,6 +96,51 @@ bool expectBattle(const engine::ScriptLine& line, std::string& error)
     return holds;
 }
 
+// Picks the kind in the trap list and touches the tile's centre on the field, as a player would.
+bool placeTrap(const engine::ScriptLine& line, std::string& error)
+{
+    int kind = 0;
+    int column = 0;
+    int row = 0;
+    if (line.args.size() != 3 || !parseWave(line.args[0], kind) || !parseWave(line.args[1], column) ||
+        !parseWave(line.args[2], row)) {
+        error = "usage: place-trap KIND COLUMN ROW";
+        return false;
+    }
+    HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer();
+    HudLayer* const hud = battle != nullptr ? battle->hud.get() : nullptr;
+    if (battle == nullptr || hud == nullptr || !battle->tileMap || !battle->guideLayer) {
+        error = "no battle is running";
+        return false;
+    }
+    hud->trapButtonClicked(kind);
+    if (!battle->guideLayer->isVisible()) {
+        error = "the trap list refused the kind (unknown, or too few coins)";
+        return false;
+    }
+    const engine::Vec2 tile{static_cast<float>(column), static_cast<float>(row)};
+    const float scale = battle->getScale();
+    const float rows = battle->tileMap->getMapSize().height;
+    const engine::Vec2 centre{tile.x * 16.0f + 8.0f, (rows - tile.y) * 16.0f - 8.0f};
+    const engine::Vec2 screen = centre * scale + battle->getPosition();
+    // A refused tile is an outcome to check (expect-battle traps), not a script error.
+    battle->touchBegan(screen);
+    battle->touchEnded(screen);
+    return true;
+}
+
+bool leaveBattle(const engine::ScriptLine& line, std::string& error)
+{
+    const HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer();
+    HudLayer* const hud = battle != nullptr ? battle->hud.get() : nullptr;
+    if (!line.args.empty() || hud == nullptr) {
+        error = line.args.empty() ? "no battle is running" : "usage: leave-battle";
+        return false;
+    }
+    hud->toMain();
+    return true;
+}
+
 } // namespace
 
 bool readBattleProperty(const std::string& property, double& value, std::string& error)
@@ -121,6 +169,8 @@ bool readBattleProperty(const std::string& property, double& value, std::string&
         value = battle->runEnded ? 1.0 : 0.0;
     } else if (property == "paused") {
         value = battle->paused ? 1.0 : 0.0;
+    } else if (property == "traps") {
+        value = static_cast<double>(battle->traps.size());
     } else {
         error = "unknown battle property " + property;
         return false;
@@ -153,6 +203,8 @@ void registerBattleScriptCommands(engine::ScriptRunner& runner)
 {
     runner.addCommand("start-battle", startBattle);
     runner.addCommand("expect-battle", expectBattle);
+    runner.addCommand("place-trap", placeTrap);
+    runner.addCommand("leave-battle", leaveBattle);
 }
 
 } // namespace game
