@@ -102,12 +102,13 @@ void HelloWorld::gravityUpdate(float dt)
         return;
     }
 
-    // A snapshot: a hook must not be able to shift the walk under us.
-    const engine::RefVector<Droppable> landBodies = gravityBodies;
-    for (Droppable* body : landBodies) {
+    // No hook of a land body changes the list; the index walk still stays in bounds if one did.
+    for (size_t i = 0; i < gravityBodies.size(); ++i) {
+        Droppable* body = gravityBodies[i];
         if (body->skipPhysics) {
             continue;
         }
+        const engine::RefPtr<Droppable> keep(body);
         body->updatePosition(step);
         checkForAndResolveCollisions(body);
     }
