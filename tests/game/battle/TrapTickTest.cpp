@@ -223,7 +223,8 @@ protected:
         layer_->fallingBodies.clear();
     }
 
-    game::Droppable* addShot(int source, int damage, int trail, const Vec2& at = kMonsterAt)
+    // Held, so a test can still look at a shot that the step has removed.
+    RefPtr<game::Droppable> addShot(int source, int damage, int trail, const Vec2& at = kMonsterAt)
     {
         game::Droppable* const shot = game::Droppable::createDroppable(3, damage, 0.0f, "heroWeapon0_0.png");
         shot->bulletSource = source;
@@ -235,9 +236,9 @@ protected:
         return shot;
     }
 
-    bool isSpent(game::Droppable* shot) const
+    bool isSpent(const RefPtr<game::Droppable>& shot) const
     {
-        return !layer_->heroMissiles.contains(shot) && !layer_->straightBodies.contains(shot) &&
+        return !layer_->heroMissiles.contains(shot.get()) && !layer_->straightBodies.contains(shot.get()) &&
                shot->getParent() == nullptr;
     }
 
@@ -283,7 +284,7 @@ TEST_F(TrapTickTest, ProjectileRulesBySourceAndSkill)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BlueWorm* const monster = addMonster(c.skill, 1000, c.kind);
-        game::Droppable* const shot = addShot(c.source, kDamage, c.trail);
+        const RefPtr<game::Droppable> shot = addShot(c.source, kDamage, c.trail);
         tick();
 
         EXPECT_EQ(isSpent(shot), c.spent);
@@ -313,7 +314,7 @@ TEST_F(TrapTickTest, ProjectileReachIsFiftyUnitsUpOrDownWhateverTheBoxes)
     for (const Case c : {Case{50.0f, true}, Case{50.01f, false}, Case{-50.0f, true}, Case{-50.01f, false}}) {
         SCOPED_TRACE(c.below);
         BlueWorm* const monster = addMonster(game::NORMAL);
-        game::Droppable* const shot = addShot(912, 3, 0, kMonsterAt - Vec2{0.0f, c.below});
+        const RefPtr<game::Droppable> shot = addShot(912, 3, 0, kMonsterAt - Vec2{0.0f, c.below});
         // A picture 120 tall: its box meets the monster's in every case.
         shot->setScaleY(15.0f);
         tick();
@@ -328,7 +329,7 @@ TEST_F(TrapTickTest, ShotIsUsedUpOnTheFirstMonsterItMeetsEvenWhenItCannotHurtIt)
     BlueWorm* const shielded = addMonster(game::NORMAL);
     shielded->invulnerable = true;
     BlueWorm* const behind = addMonster(game::NORMAL);
-    game::Droppable* const first = addShot(912, 3, 0);
+    const RefPtr<game::Droppable> first = addShot(912, 3, 0);
     tick();
     EXPECT_TRUE(isSpent(first));
     EXPECT_EQ(shielded->energy, 1000);
@@ -336,7 +337,7 @@ TEST_F(TrapTickTest, ShotIsUsedUpOnTheFirstMonsterItMeetsEvenWhenItCannotHurtIt)
 
     shielded->invulnerable = false;
     shielded->energy = 0;
-    game::Droppable* const second = addShot(912, 3, 0);
+    const RefPtr<game::Droppable> second = addShot(912, 3, 0);
     tick();
     EXPECT_TRUE(isSpent(second));
     EXPECT_EQ(shielded->energy, 0);
@@ -769,7 +770,7 @@ TEST_F(TrapTickTest, NothingMovesOnceTheRunHasEnded)
     Trap* const spike = addTrap(game::Spike);
     Trap* const freezer = addTrap(game::Freezer);
     const float cooldown = freezer->cooldownTimer;
-    game::Droppable* const shot = addShot(912, 3, 0);
+    const RefPtr<game::Droppable> shot = addShot(912, 3, 0);
     layer_->runEnded = true;
     ticks(5);
     EXPECT_EQ(monster->energy, 1000);
