@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/assets/SpriteFrameCache.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
@@ -124,6 +125,8 @@ protected:
         layer_ = nullptr;
         hud_ = nullptr;
         scene_ = nullptr;
+        // Shots made since the last frame still sit in the pool: let them go while the director lives.
+        engine::AutoreleasePool::current().clear();
         engine::Director::resetInstance();
         engine::SpriteFrameCache::getInstance()->removeAll();
         game::GameManager::destroyInstanceForTests();
