@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,10 @@ uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
 
 std::filesystem::path tempDir(const std::string& name)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bh_platform_" + name);
+    // Tests run in parallel processes: each gets a directory of its own.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bh_platform_" + name + "_" + test + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -132,6 +137,10 @@ protected:
     // Design point, y up.
     static uint32_t at(const Image& image, int x, int y)
     {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+            ADD_FAILURE() << "pixel " << x << "," << y << " outside a " << image.width << "x" << image.height << " frame";
+            return 0;
+        }
         return image.pixels[static_cast<size_t>(image.height - 1 - y) * static_cast<size_t>(image.width) +
                             static_cast<size_t>(x)];
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -307,7 +309,7 @@ TEST_F(VisualsTest, LineBreaksReplaceTheLastSpaceOfAnOverlongLine)
 
 TEST_F(VisualsTest, PictureRewritesKeepAlphaAndSizes)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "bh-visuals-picture.png";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bh-visuals-picture-" + std::to_string(::getpid()) + ".png");
     engine::Image image;
     image.width = 2;
     image.height = 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -186,7 +188,7 @@ TEST_F(LanguageManagerTest, KeysOutsideTheTableAnswerEmptyWithOneLogLine)
 
 TEST_F(LanguageManagerTest, MissingOrMalformedTableFallsBackToBuiltInEnglish)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bh-language-test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bh-language-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Language");
     const auto write = [&dir](const char* name, const std::string& text) {
