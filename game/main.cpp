@@ -26,6 +26,7 @@
 #include "engine/storage/StoreScriptCommands.h"
 #include "engine/ui/UiScriptCommands.h"
 #include "game/app/DemoScene.h"
+#include "game/app/GameAssetManifest.h"
 #include "game/app/GameApp.h"
 #include "game/battle/BattleScriptCommands.h"
 #include "game/bridge/DesktopHostSetup.h"
@@ -240,16 +241,8 @@ std::vector<std::string> scriptHeaderArguments(const std::string& path)
 // The game's assets by the names it uses, plus the configuration file.
 int validateData()
 {
-    engine::AssetManifest manifest = engine::defaultEngineManifest();
-    manifest.extraChecks.push_back(engine::AssetCheck{
-        game::GameConfig::kFileName, [](const std::string& fullPath) -> std::string {
-            std::ifstream in(fullPath);
-            std::stringstream text;
-            text << in.rdbuf();
-            game::GameConfig config;
-            return config.parse(text.str()) ? std::string() : std::string("not a JSON object");
-        }});
-    const int problems = engine::validateAssets(manifest);
+    game::addGameSearchPaths();
+    const int problems = engine::validateAssets(game::gameAssetManifest());
     std::printf("brackenhold: %d asset problem%s\n", problems, problems == 1 ? "" : "s");
     return problems == 0 ? 0 : 1;
 }

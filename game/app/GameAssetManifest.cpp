@@ -1,0 +1,231 @@
+#include "game/app/GameAssetManifest.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/assets/AnimationCache.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/tilemap/TmxParser.h"
+#include "game/services/GameConfig.h"
+#include "game/services/GameTypes.h"
+#include "game/text/LanguageManager.h"
+
+namespace game {
+
+namespace {
+
+// Atlas frames the code names literally.
+constexpr const char* kFrames[] = {
+    // bodies, bars and dust
+    "energyBar.png", "energyBarGreen.png", "energyBarYellow.png", "energyBarRed.png", "jumpEffect.png",
+    // the hero's weapons and shots
+    "fire0_0.png", "spike.png", "iceBall.png", "shield_circle0.png", "heroWeapon0_0.png", "heroWeapon2_0.png",
+    "heroWeapon3_0.png", "heroWeapon11_0.png", "heroWeapon13_0.png", "heroWeapon16_1.png", "heroWeapon18_0.png",
+    // traps
+    "fridge.png", "fridgeOpen.png", "wall.png", "wallSpike.png", "wallSpikeLegs.png", "topSpike.png", "flask.png",
+    "gasBurner.png", "bomb2.png", "maceBall.png", "hand4.png",
+    // combat effects
+    "coin0.png", "critical.png", "explosion0.png", "particle.png", "whiteExplode.png",
+    // the stage
+    "background.png", "door0.png", "doorBack.png", "doorFront.png", "doubleCandle0.png", "finger.png",
+    "movingPlatform0.png", "silverCoin0.png", "targeting.png",
+    // plain shapes the hub draws with
+    "whiteSquare.png", "blackSquare.png",
+};
+
+// Hero pictures: the default body, the four the player picks and the five friends.
+constexpr int kHeroPictures[] = {0, 2, 3, 6, 11, 13, 15, 18, 20, 21};
+constexpr int kDirtPictures = 3;
+
+// Animations run by name; each monster kind also runs one named after its first frame.
+constexpr const char* kAnimations[] = {"fire", "shield", "bomb", "hand", "coin", "explosion",
+                                       "silverCoin", "candle", "door"};
+
+constexpr const char* kFonts[] = {"BM-HANNA.ttf", "NotoSans-Bold.ttf", "NotoSansCJKjp-Bold.otf",
+                                  "bitdust1.ttf", "bitdust2.ttf", "boldPixelFont.fnt"};
+
+// The sound table, the preloaded effects and the footsteps "footStep%d.mp3" is completed with.
+constexpr const char* kSounds[] = {
+    "Cobbleking2Bright.mp3", "Cobbleking_whosBoss.mp3", "mayday.mp3", "AlmostBright.mp3", "GameOver_Music.mp3",
+    "Win_Music.mp3", "Revive_Music.mp3", "Coin.wav", "FireSmall.wav", "laser.wav", "MachineGun1.wav",
+    "MachineGun2.wav", "Medicine.wav", "Spring.wav", "DdalKack.wav", "jump_sound.wav", "powerUp45.wav",
+    "rocketLaunch.wav", "noise37.wav", "smallExplosion.wav", "fa.mp3", "misol.mp3", "waterSplash.mp3",
+    "castleDoorSound.mp3",
+};
+constexpr int kFootSteps = 9;
+
+constexpr const char* kStringTables[] = {
+    "strings_en.json", "strings_fr.json", "strings_it.json", "strings_de.json", "strings_es.json",  "strings_ru.json",
+    "strings_ko.json", "strings_ja.json", "strings_es_old.json", "strings_nl.json", "strings_pt.json",
+};
+
+constexpr const char* kLevel = "bhStageEasy.tmx";
+constexpr const char* kLevelLayers[] = {"Stage", "Unit", "Guide"};
+
+std::string numbered(const char* format, int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+bool readWhole(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+engine::AssetCheck configCheck()
+{
+    return engine::AssetCheck{GameConfig::kFileName, [](const std::string& fullPath) -> std::string {
+                                  std::string text;
+                                  GameConfig config;
+                                  return readWhole(fullPath, text) && config.parse(text) ? std::string()
+                                                                                         : std::string("not a JSON object");
+                              }};
+}
+
+} // namespace
+
+void addGameSearchPaths()
+{
+    engine::FileUtils* const files = engine::FileUtils::getInstance();
+    for (const char* path : kGameSearchPaths) {
+        files->addSearchPath(path);
+    }
+}
+
+engine::AssetCheck animationCheck(const std::string& name)
+{
+    return engine::AssetCheck{"animations.plist", [name](const std::string&) -> std::string {
+                                  return engine::AnimationCache::getInstance()->getAnimation(name) != nullptr
+                                             ? std::string()
+                                             : "no animation \"" + name + "\"";
+                              }};
+}
+
+engine::AssetCheck stringTableCheck(const std::string& file)
+{
+    return engine::AssetCheck{file, [](const std::string& fullPath) -> std::string {
+                                  std::string text;
+                                  if (!readWhole(fullPath, text)) {
+                                      return "unreadable";
+                                  }
+                                  rapidjson::Document document;
+                                  document.Parse(text.data(), text.size());
+                                  if (document.HasParseError() || !document.IsObject() || !document.HasMember("strings") ||
+                                      !document["strings"].IsArray()) {
+                                      return "not a JSON object with a \"strings\" array";
+                                  }
+                                  const auto& strings = document["strings"];
+                                  if (strings.Size() != static_cast<rapidjson::SizeType>(kStringKeyCount)) {
+                                      return "has " + std::to_string(strings.Size()) + " strings, not " +
+                                             std::to_string(kStringKeyCount);
+                                  }
+                                  for (rapidjson::SizeType i = 0; i < strings.Size(); ++i) {
+                                      if (!strings[i].IsString() || strings[i].GetStringLength() == 0) {
+                                          return "string " + std::to_string(i) + " is empty or not text";
+                                      }
+                                  }
+                                  const std::string font = strings[0].GetString();
+                                  if (!engine::FileUtils::getInstance()->isFileExist(font)) {
+                                      return "font \"" + font + "\" (string 0) not found";
+                                  }
+                                  return std::string();
+                              }};
+}
+
+engine::AssetCheck levelMapCheck(const std::string& file)
+{
+    return engine::AssetCheck{file, [](const std::string& fullPath) -> std::string {
+                                  std::string text;
+                                  if (!readWhole(fullPath, text)) {
+                                      return "unreadable";
+                                  }
+                                  engine::TmxMap map;
+                                  std::string error;
+                                  const std::string dir = std::filesystem::path(fullPath).parent_path().string();
+                                  if (!engine::TmxParser::parse(text, dir, map, error)) {
+                                      return "not a level map: " + error;
+                                  }
+                                  if (map.isEmpty()) {
+                                      return "has no tiles";
+                                  }
+                                  std::string missing;
+                                  for (const char* layer : kLevelLayers) {
+                                      bool found = false;
+                                      for (const engine::TmxLayer& candidate : map.layers) {
+                                          found = found || candidate.name == layer;
+                                      }
+                                      if (!found) {
+                                          missing += missing.empty() ? layer : std::string(", ") + layer;
+                                      }
+                                  }
+                                  if (!missing.empty()) {
+                                      return "no layer " + missing;
+                                  }
+                                  for (const engine::TmxTileset& set : map.tilesets) {
+                                      std::error_code ec;
+                                      if (!std::filesystem::is_regular_file(set.imagePath, ec)) {
+                                          return "tile-set picture " + set.imageSource + " not found";
+                                      }
+                                  }
+                                  return std::string();
+                              }};
+}
+
+engine::AssetManifest gameAssetManifest()
+{
+    engine::AssetManifest manifest;
+    manifest.spriteSheets = {"bhImages.plist"};
+    manifest.animationSets = {"animations.plist"};
+
+    manifest.requiredFrames.assign(std::begin(kFrames), std::end(kFrames));
+    for (const int hero : kHeroPictures) {
+        manifest.requiredFrames.push_back(numbered("hero%d_0.png", hero));
+    }
+    for (int kind = 0; kind < kMonsterKindCount; ++kind) {
+        manifest.requiredFrames.push_back(numbered("monster%d_0.png", kind));
+    }
+    for (int digit = 0; digit <= 9; ++digit) {
+        manifest.requiredFrames.push_back(numbered("%d.png", digit));
+    }
+    for (int dirt = 0; dirt < kDirtPictures; ++dirt) {
+        manifest.requiredFrames.push_back(numbered("dirt%d.png", dirt));
+    }
+
+    manifest.fonts.assign(std::begin(kFonts), std::end(kFonts));
+    manifest.sounds.assign(std::begin(kSounds), std::end(kSounds));
+    for (int step = 0; step < kFootSteps; ++step) {
+        manifest.sounds.push_back(numbered("footStep%d.mp3", step));
+    }
+    // No layout files yet: every screen is built in code.
+
+    // The level and the string tables go through their own checks only, which cover what the
+    // plain tile-map and string-table lists would (a missing file would otherwise count twice).
+    manifest.extraChecks.push_back(levelMapCheck(kLevel));
+    for (const char* table : kStringTables) {
+        manifest.extraChecks.push_back(stringTableCheck(table));
+    }
+    for (const char* name : kAnimations) {
+        manifest.extraChecks.push_back(animationCheck(name));
+    }
+    for (int kind = 0; kind < kMonsterKindCount; ++kind) {
+        manifest.extraChecks.push_back(animationCheck(numbered("monster%d_0.png", kind)));
+    }
+    manifest.extraChecks.push_back(configCheck());
+    return manifest;
+}
+
+} // namespace game

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AnimationCache.h"
+#include "engine/assets/AssetValidator.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/base/Log.h"
+#include "game/app/GameAssetManifest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built runtime tree with the game's search paths, and a scratch folder for broken files.
+class GameAssetManifestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::FileUtils& files = *engine::FileUtils::getInstance();
+        savedRoot_ = files.getAssetRoot();
+        savedPaths_ = files.getSearchPaths();
+        files.resetSearchPaths();
+        files.setAssetRoot(BH_TEST_ASSET_DIR);
+        for (const char* path : {"Language", "fonts", "res", "sounds", "Logo"}) {
+            files.addSearchPath(path);
+        }
+        scratch_ = fs::temp_directory_path() / ("bh-manifest-" + std::to_string(::getpid()));
+        fs::create_directories(scratch_);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
+        engine::AnimationCache::getInstance()->removeAll();
+        engine::SpriteFrameCache::getInstance()->removeAll();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::FileUtils& files = *engine::FileUtils::getInstance();
+        files.resetSearchPaths();
+        files.setAssetRoot(savedRoot_);
+        for (const std::string& path : savedPaths_) {
+            files.addSearchPath(path);
+        }
+    }
+
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const fs::path path = scratch_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    static std::string problemLines(const engine::ScopedLogCapture& log)
+    {
+        std::string all;
+        for (const std::string& line : log.lines()) {
+            all += line + "\n";
+        }
+        return all;
+    }
+
+    fs::path scratch_;
+
+private:
+    std::string savedRoot_;
+    std::vector<std::string> savedPaths_;
+};
+
+std::string stringTable(std::vector<std::string> strings)
+{
+    std::string json = "{\"language\": \"xx\", \"strings\": [";
+    for (size_t i = 0; i < strings.size(); ++i) {
+        json += (i == 0 ? "\"" : ", \"") + strings[i] + "\"";
+    }
+    return json + "]}";
+}
+
+std::vector<std::string> sixtyStrings(const std::string& font)
+{
+    std::vector<std::string> strings(60, "text");
+    strings[0] = font;
+    return strings;
+}
+
+std::string levelMap(const std::vector<std::string>& layers, const std::string& tilePicture)
+{
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" "
+        "tileheight=\"16\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" "
+        "columns=\"2\">\n  <image source=\"" +
+        tilePicture + "\" width=\"32\" height=\"32\"/>\n </tileset>\n";
+    for (const std::string& layer : layers) {
+        xml += " <layer name=\"" + layer + "\" width=\"2\" height=\"2\">\n  <data encoding=\"csv\">1,2,\n3,4</data>\n </layer>\n";
+    }
+    return xml + "</map>\n";
+}
+
+TEST_F(GameAssetManifestTest, RealTreeHasEverythingTheGameNames)
+{
+    const engine::ScopedLogCapture log;
+    EXPECT_EQ(engine::validateAssets(game::gameAssetManifest()), 0) << problemLines(log);
+}
+
+TEST_F(GameAssetManifestTest, NumberedNamesCoverTheRangesTheCodeUses)
+{
+    const engine::AssetManifest manifest = game::gameAssetManifest();
+    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    // The ends of every range: an off-by-one drops the last monster, digit or footstep.
+    for (const char* frame : {"monster0_0.png", "monster32_0.png", "0.png", "9.png", "dirt0.png", "dirt2.png",
+                              "hero0_0.png", "hero15_0.png", "hero21_0.png"}) {
+        EXPECT_TRUE(has(manifest.requiredFrames, frame)) << frame;
+    }
+    EXPECT_FALSE(has(manifest.requiredFrames, "monster33_0.png"));
+    EXPECT_TRUE(has(manifest.sounds, "footStep0.mp3"));
+    EXPECT_TRUE(has(manifest.sounds, "footStep8.mp3"));
+    EXPECT_FALSE(has(manifest.sounds, "footStep9.mp3"));
+}
+
+// One bogus name added to an otherwise clean manifest is one problem, and the line names it.
+TEST_F(GameAssetManifestTest, EachMissingNameIsOneProblemNamingIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(engine::AssetManifest&)> add;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"frame", [](engine::AssetManifest& m) { m.requiredFrames.push_back("noSuchFrame.png"); }, "noSuchFrame.png"},
+        {"sound", [](engine::AssetManifest& m) { m.sounds.push_back("noSuchSound.wav"); }, "noSuchSound.wav"},
+        {"font", [](engine::AssetManifest& m) { m.fonts.push_back("noSuchFont.ttf"); }, "noSuchFont.ttf"},
+        {"animation", [](engine::AssetManifest& m) { m.extraChecks.push_back(game::animationCheck("noSuchRun")); },
+         "noSuchRun"},
+        {"string table",
+         [](engine::AssetManifest& m) { m.extraChecks.push_back(game::stringTableCheck("strings_xx.json")); },
+         "strings_xx.json"},
+        {"level", [](engine::AssetManifest& m) { m.extraChecks.push_back(game::levelMapCheck("noSuchLevel.tmx")); },
+         "noSuchLevel.tmx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::AssetManifest manifest = game::gameAssetManifest();
+        c.add(manifest);
+        const engine::ScopedLogCapture log;
+        EXPECT_EQ(engine::validateAssets(manifest), 1) << problemLines(log);
+        EXPECT_TRUE(log.contains(c.named)) << problemLines(log);
+        engine::AnimationCache::getInstance()->removeAll();
+        engine::SpriteFrameCache::getInstance()->removeAll();
+    }
+}
+
+TEST_F(GameAssetManifestTest, StringTableCheckNamesWhatIsWrong)
+{
+    std::vector<std::string> withEmpty = sixtyStrings("BM-HANNA.ttf");
+    withEmpty[7] = "";
+    std::vector<std::string> fiftyNine = sixtyStrings("BM-HANNA.ttf");
+    fiftyNine.pop_back();
+    std::vector<std::string> sixtyOne = sixtyStrings("BM-HANNA.ttf");
+    sixtyOne.push_back("extra");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* problem;  // "" when the table is fine
+    } cases[] = {
+        {"well formed", stringTable(sixtyStrings("BM-HANNA.ttf")), ""},
+        {"other font through the search path", stringTable(sixtyStrings("NotoSansCJKjp-Bold.otf")), ""},
+        {"one short", stringTable(fiftyNine), "59 strings"},
+        {"one over", stringTable(sixtyOne), "61 strings"},
+        {"an empty string", stringTable(withEmpty), "string 7"},
+        {"font not in the tree", stringTable(sixtyStrings("Missing.ttf")), "Missing.ttf"},
+        {"no strings array", "{\"language\": \"xx\"}", "strings"},
+        {"not JSON", "strings: [", "JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const engine::AssetCheck check = game::stringTableCheck("strings_xx.json");
+        const std::string problem = check.check(write("strings_xx.json", c.text));
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
+TEST_F(GameAssetManifestTest, LevelCheckWantsItsThreeLayersAndTilePicture)
+{
+    write("tiles.png", "any bytes: only its presence is checked here");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {"all layers", levelMap({"Stage", "Unit", "Guide"}, "tiles.png"), ""},
+        {"no guide", levelMap({"Stage", "Unit"}, "tiles.png"), "Guide"},
+        {"layer names are exact", levelMap({"Stage", "Units", "Guide"}, "tiles.png"), "Unit"},
+        {"tile picture missing", levelMap({"Stage", "Unit", "Guide"}, "gone.png"), "gone.png"},
+        {"not XML", "<map", "not a level map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string problem = game::levelMapCheck("level.tmx").check(write("level.tmx", c.text));
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
+} // namespace
