@@ -242,7 +242,7 @@ std::vector<std::string> scriptHeaderArguments(const std::string& path)
 int validateData()
 {
     game::addGameSearchPaths();
-    const int problems = engine::validateAssets(game::gameAssetManifest());
+    const int problems = game::validateGameAssets();
     std::printf("brackenhold: %d asset problem%s\n", problems, problems == 1 ? "" : "s");
     return problems == 0 ? 0 : 1;
 }

@@ -10,6 +10,9 @@
 
 #include "engine/assets/AnimationCache.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/tilemap/TmxParser.h"
 #include "game/services/GameConfig.h"
 #include "game/services/GameTypes.h"
@@ -226,6 +229,17 @@ engine::AssetManifest gameAssetManifest()
     }
     manifest.extraChecks.push_back(configCheck());
     return manifest;
+}
+
+int validateGameAssets()
+{
+    const int problems = engine::validateAssets(gameAssetManifest());
+    // No frame loop runs here to drain what the loaders autoreleased.
+    engine::AutoreleasePool::current().clear();
+    engine::AnimationCache::getInstance()->removeAll();
+    engine::SpriteFrameCache::getInstance()->removeAll();
+    engine::TextureCache::getInstance()->removeAllTextures();
+    return problems;
 }
 
 } // namespace game

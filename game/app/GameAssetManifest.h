@@ -18,6 +18,10 @@ void addGameSearchPaths();
 // tables' shape, the game config). Resolve it with kGameSearchPaths in place.
 engine::AssetManifest gameAssetManifest();
 
+// --validate-data: validates gameAssetManifest() and then empties the frame, animation and
+// texture caches it filled. Returns the number of problems (each logged).
+int validateGameAssets();
+
 // The extra checks gameAssetManifest() is made of, one per file or name.
 // An animation the code runs by name; looked up in the AnimationCache once the sets are loaded.
 engine::AssetCheck animationCheck(const std::string& name);

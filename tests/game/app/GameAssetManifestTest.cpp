@@ -14,6 +14,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "game/app/GameAssetManifest.h"
 
@@ -41,6 +42,7 @@ protected:
     {
         std::error_code ec;
         fs::remove_all(scratch_, ec);
+        engine::AutoreleasePool::current().clear();
         engine::AnimationCache::getInstance()->removeAll();
         engine::SpriteFrameCache::getInstance()->removeAll();
         engine::TextureCache::getInstance()->removeAllTextures();
@@ -107,7 +109,7 @@ std::string levelMap(const std::vector<std::string>& layers, const std::string& 
 TEST_F(GameAssetManifestTest, RealTreeHasEverythingTheGameNames)
 {
     const engine::ScopedLogCapture log;
-    EXPECT_EQ(engine::validateAssets(game::gameAssetManifest()), 0) << problemLines(log);
+    EXPECT_EQ(game::validateGameAssets(), 0) << problemLines(log);
 }
 
 TEST_F(GameAssetManifestTest, NumberedNamesCoverTheRangesTheCodeUses)
@@ -154,6 +156,7 @@ TEST_F(GameAssetManifestTest, EachMissingNameIsOneProblemNamingIt)
         const engine::ScopedLogCapture log;
         EXPECT_EQ(engine::validateAssets(manifest), 1) << problemLines(log);
         EXPECT_TRUE(log.contains(c.named)) << problemLines(log);
+        engine::AutoreleasePool::current().clear();
         engine::AnimationCache::getInstance()->removeAll();
         engine::SpriteFrameCache::getInstance()->removeAll();
     }
