@@ -57,6 +57,46 @@ TEST_F(StageTest, MarkersPlaceCoinsHeroDoorAndTrapArea)
     EXPECT_TRUE(log.contains("setStage done"));
 }
 
+TEST_F(StageTest, CandleFingerAndTrapAreaBackdropStandWhereTheMarkersSay)
+{
+    game::HelloWorld* const world = build(0, true);
+    ASSERT_NE(world, nullptr);
+    constexpr float H = 8.0f;
+    const auto childrenAt = [&](const Vec2& position) {
+        std::vector<engine::Node*> found;
+        for (engine::Node* child : world->batch->getChildren()) {
+            if (child->getPosition() == position) {
+                found.push_back(child);
+            }
+        }
+        return found;
+    };
+
+    // The candle at (6, 4) hangs 11 under its cell's top edge.
+    EXPECT_EQ(childrenAt(Vec2{16.0f * 6 + 8.0f, 16.0f * (H - 4) - 11.0f}).size(), 1u);
+
+    // The "Up" finger at (9, 6) starts at its cell's bottom edge; the "Left" one at (9, 5) is never made.
+    const auto fingers = childrenAt(Vec2{16.0f * 9 + 8.0f, 16.0f * (H - 6 - 1)});
+    ASSERT_EQ(fingers.size(), 1u);
+    EXPECT_GT(fingers[0]->getNumberOfRunningActions(), 0u);
+    EXPECT_TRUE(childrenAt(Vec2{16.0f * 9 + 8.0f, 16.0f * (H - 5 - 1)}).empty());
+
+    // Behind the trap area (Start column 1, End row 2): the paper and the picture, both from their corner.
+    std::vector<engine::Node*> backdrop;
+    for (engine::Node* child : world->batch->getChildren()) {
+        if (child->getLocalZOrder() == -250) {
+            backdrop.push_back(child);
+        }
+    }
+    ASSERT_EQ(backdrop.size(), 2u);
+    EXPECT_EQ(backdrop[0]->getPosition(), (Vec2{16.0f * 1, 16.0f * H - 176.0f}));
+    EXPECT_EQ(backdrop[0]->getColor(), (engine::Color3B{254, 241, 216}));
+    EXPECT_EQ(backdrop[1]->getPosition(), (Vec2{16.0f * 1, 16.0f * H - 16.0f * (2 + 1)}));
+    for (const engine::Node* piece : backdrop) {
+        EXPECT_EQ(piece->getAnchorPoint(), (Vec2{0.0f, 0.0f}));
+    }
+}
+
 TEST_F(StageTest, PlatformLinesAreWalkedAndTheirTilesRemoved)
 {
     engine::ScopedLogCapture log;

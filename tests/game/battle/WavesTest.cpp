@@ -108,6 +108,7 @@ TEST_F(WavesTest, WaveCompositionBySizeAndKinds)
     const Case cases[] = {
         {1, 0, 0, 7},    {2, 0, 0, 7},     {9, 2, 0, 12},   {10, 3, 0, 12},  {11, 3, 0, 12},
         {99, 30, 27, 7}, {101, 0, 0, 7},   {110, 3, 0, 12}, {50, 15, 12, 32}, {98, 30, 27, 52},
+        {4, 1, 0, 7},    {20, 6, 3, 17},   {90, 27, 24, 52}, {97, 30, 27, 52}, {96, 29, 26, 52},
     };
     for (const Case& c : cases) {
         for (const bool fresh : {true, false}) {
