@@ -1,5 +1,7 @@
 #include "game/hud/HudLayer.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -50,6 +52,10 @@ void HudLayer::initializeSreen(int lives)
         starLabel->setPosition(120, win.height - 40);
         addChild(starLabel);
     }
+    GameManager* const hub = GameManager::getInstance();
+    std::fill(std::begin(hub->keyHeld), std::end(hub->keyHeld), false);
+    // The SHADOW charge carries over from the last battle.
+    shadowKillCount_ = readInt(keys::ShadowKillCount);
     doubleSpeed = false;
     setLife(lives);
 }
