@@ -64,13 +64,21 @@ void HudLayer::setLife(int) {}
 
 void HudLayer::toMain()
 {
+    // One exit per battle: a second call in the same exit would pop the title.
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
     GameManager* const hub = GameManager::getInstance();
     if (doubleSpeed) {
         changeSpeed();
     }
     writeInt(keys::ShadowKillCount, shadowKillCount_);
-    if (const HelloWorld* const battle = hub->getCurrentStageLayer()) {
+    hub->playSoundEffect(SoundClick);
+    hub->playSoundEffect(SoundTitleMusic);
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
         writeInt(keys::CoinLeft, battle->coins);
+        battle->Dispose();
     }
     engine::Director* const director = engine::Director::getInstance();
     if (director->getSceneStackSize() > 1) {
@@ -82,30 +90,71 @@ void HudLayer::toMain()
 
 void HudLayer::toMainByPauseLayer()
 {
+    if (leaving_) {
+        return;
+    }
+    if (HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer()) {
+        battle->saveTotalEnemyKill();
+    }
     toMain();
 }
 
 void HudLayer::OnRestartFromCheckPoint()
 {
-    GameManager::getInstance()->newRun = false;
-    engine::log("restart from checkpoint %d", readInt(keys::CheckPoint));
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    GameManager* const hub = GameManager::getInstance();
+    hub->playSoundEffect(SoundClick);
+    hub->newRun = false;
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->Dispose();
+    }
+    engine::Director* const director = engine::Director::getInstance();
+    if (engine::Scene* const next = HelloWorld::scene(readInt(keys::CheckPoint) - 1)) {
+        director->replaceScene(next);
+        return;
+    }
+    // No level to restart on: back to the title.
+    if (director->getSceneStackSize() > 1) {
+        director->popScene();
+    }
+    hub->uiState = SCENE_PLAY_MENU;
+    hub->setCurrentStageLayer(nullptr);
 }
 
 void HudLayer::showPauseLayer()
 {
-    GameManager::getInstance()->saveCoin();
+    GameManager* const hub = GameManager::getInstance();
+    hub->saveCoin();
+    hub->playSoundEffect(SoundClick);
     flushStore();
+    std::fill(std::begin(hub->keyHeld), std::end(hub->keyHeld), false);
+    hub->battleRunning = false;
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->pauseLayer();
+    }
+    hub->uiState = SCENE_PAUSE;
     engine::log("pause panel");
 }
 
 void HudLayer::showReviveLayer()
 {
-    GameManager::getInstance()->saveCoin();
+    GameManager* const hub = GameManager::getInstance();
+    hub->saveCoin();
+    std::fill(std::begin(hub->keyHeld), std::end(hub->keyHeld), false);
+    hub->battleRunning = false;
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->pauseLayer();
+    }
     engine::log("rebirth panel");
 }
 
 void HudLayer::changeSpeed()
 {
+    // Forced changes click too.
+    GameManager::getInstance()->playSoundEffect(SoundClick);
     doubleSpeed = !doubleSpeed;
     engine::Director::getInstance()->setTimeScale(doubleSpeed ? 2.0f : 1.0f);
 }
@@ -142,7 +191,11 @@ void HudLayer::ShowNewMonster(int kind, float)
 
 void HudLayer::ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int coinsSpent, int kills, float)
 {
+    if (doubleSpeed) {
+        changeSpeed();
+    }
     writeInt(keys::ShadowKillCount, shadowKillCount_);
+    GameManager::getInstance()->playSoundEffect(SoundClick);
     writeInt(keys::StarToSeeVideoAds, saturatingAdd(readInt(keys::StarToSeeVideoAds), 1));
     GameManager::getInstance()->uiState = SCENE_GAME_OVER;
     engine::log("game over panel %d..%d earned %d spent %d kills %d", fromWave, toWave, coinsEarned, coinsSpent,
@@ -151,8 +204,12 @@ void HudLayer::ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int 
 
 void HudLayer::ShowUpgradeLayer(const engine::Vec2&, const engine::Vec2& tile, const engine::Vec2&)
 {
+    GameManager* const hub = GameManager::getInstance();
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->pauseLayer();
+    }
     upgradeTile_ = tile;
-    GameManager::getInstance()->uiState = SCENE_UPGRADE;
+    hub->uiState = SCENE_UPGRADE;
     engine::log("upgrade panel %d_%d", static_cast<int>(tile.x), static_cast<int>(tile.y));
 }
 

@@ -83,6 +83,8 @@ protected:
 
 private:
     int shadowKillCount_ = 0;
+    // Set once the battle is being left (title or restart).
+    bool leaving_ = false;
     // The tile of the trap the upgrade and sale popup was opened for.
     engine::Vec2 upgradeTile_;
 };

@@ -120,4 +120,113 @@ TEST_F(HudLayerTest, ShadowChargeCarriesFromTheStoreThroughTheBattle)
     EXPECT_EQ(game::readInt(keys::ShadowKillCount), 40);
 }
 
+TEST_F(HudLayerTest, LeavingForTheTitleRestoresSpeedMusicAndCoinsOnce)
+{
+    hud_->initializeSreen(1);
+    hud_->changeSpeed();
+    ASSERT_FLOAT_EQ(engine::Director::getInstance()->getTimeScale(), 2.0f);
+    world_->coins = 123;
+    world_->schedule([](float) {}, 0.5f, "probe");
+    audio_->clearCalls();
+
+    hud_->toMain();
+    step();
+    // The forced 1x clicks too, then the leave's own click; the title music restarts.
+    EXPECT_EQ(effects(), (std::vector<std::string>{"DdalKack.wav", "DdalKack.wav"}));
+    EXPECT_EQ(audio_->currentMusic(), "Cobbleking2Bright.mp3");
+    EXPECT_TRUE(audio_->isMusicLooping());
+    EXPECT_FALSE(hud_->doubleSpeed);
+    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getTimeScale(), 1.0f);
+    EXPECT_EQ(game::readInt(keys::CoinLeft), 123);
+    EXPECT_FALSE(world_->isScheduled("probe"));
+    EXPECT_EQ(hub().uiState, game::SCENE_PLAY_MENU);
+    EXPECT_EQ(hub().getCurrentStageLayer(), nullptr);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), title_.get());
+
+    // A second leave in the same exit must not pop the title.
+    audio_->clearCalls();
+    hud_->toMain();
+    hud_->toMainByPauseLayer();
+    step();
+    EXPECT_EQ(engine::Director::getInstance()->getSceneStackSize(), 1u);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), title_.get());
+    EXPECT_TRUE(audio_->calls().empty());
+}
+
+// Each panel that waits for the player holds the battle still.
+TEST_F(HudLayerTest, PanelsThatWaitPauseTheBattle)
+{
+    hud_->initializeSreen(1);
+    struct Case {
+        const char* name;
+        void (*open)(game::HudLayer&);
+        int uiState;
+    };
+    const Case cases[] = {
+        {"pause", [](game::HudLayer& hud) { hud.showPauseLayer(); }, game::SCENE_PAUSE},
+        {"upgrade", [](game::HudLayer& hud) { hud.ShowUpgradeLayer({}, {2.0f, 3.0f}, {}); }, game::SCENE_UPGRADE},
+        {"rebirth", [](game::HudLayer& hud) { hud.showReviveLayer(); }, game::SCENE_BATTLE},
+    };
+    for (const Case& c : cases) {
+        world_->resumeLayer();
+        hub().uiState = game::SCENE_BATTLE;
+        hub().battleRunning = true;
+        c.open(*hud_);
+        EXPECT_TRUE(world_->paused) << c.name;
+        EXPECT_EQ(hub().uiState, c.uiState) << c.name;
+    }
+    EXPECT_FALSE(hub().battleRunning);
+}
+
+TEST_F(HudLayerTest, GameOverPanelComesUpAtNormalSpeedWithAClick)
+{
+    hud_->initializeSreen(1);
+    hud_->changeSpeed();
+    audio_->clearCalls();
+    hud_->ShowGameOverLayer(1, 12, 40, 30, 20, 65.5f);
+    EXPECT_FALSE(hud_->doubleSpeed);
+    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getTimeScale(), 1.0f);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"DdalKack.wav", "DdalKack.wav"}));
+    EXPECT_EQ(game::readInt(keys::StarToSeeVideoAds), 11);
+    EXPECT_EQ(hub().uiState, game::SCENE_GAME_OVER);
+}
+
+TEST_F(HudLayerTest, RestartWithoutALevelFallsBackToTheTitle)
+{
+    // An empty asset root: the new battle cannot build its level.
+    engine::FileUtils::getInstance()->setAssetRoot(dir_.string());
+    engine::FileUtils::getInstance()->resetSearchPaths();
+    hub().newRun = true;
+    {
+        engine::ScopedLogCapture log;
+        hud_->OnRestartFromCheckPoint();
+        hud_->OnRestartFromCheckPoint();
+    }
+    step();
+    EXPECT_FALSE(hub().newRun);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), title_.get());
+    EXPECT_EQ(engine::Director::getInstance()->getSceneStackSize(), 1u);
+    EXPECT_EQ(hub().uiState, game::SCENE_PLAY_MENU);
+}
+
+TEST_F(HudLayerTest, RestartReplacesTheBattleWithOneAtTheLastCheckpoint)
+{
+    engine::FileUtils::getInstance()->setAssetRoot(std::string(BH_TEST_FIXTURE_DIR) + "/battle/stage");
+    engine::FileUtils::getInstance()->resetSearchPaths();
+    game::writeInt(keys::CheckPoint, 21);
+    hub().newRun = true;
+
+    hud_->OnRestartFromCheckPoint();
+    step();
+    const engine::Director* const director = engine::Director::getInstance();
+    EXPECT_FALSE(hub().newRun);
+    EXPECT_EQ(director->getSceneStackSize(), 2u);
+    EXPECT_NE(director->getRunningScene(), battleScene_.get());
+    game::HelloWorld* const next = hub().getCurrentStageLayer();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, world_.get());
+    EXPECT_EQ(next->startWave, 20);
+    EXPECT_NE(hub().getHudLayer(), hud_.get());
+}
+
 } // namespace
