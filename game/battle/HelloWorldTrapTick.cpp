@@ -2,6 +2,7 @@
 // their contact with monsters and the status timers they leave on monsters.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/base/Random.h"
 #include "engine/scene/SpriteBatchNode.h"
@@ -68,6 +69,92 @@ engine::Rect pictureRect(const Droppable& body)
     return engine::Rect{x, y, w, h};
 }
 
+// What a monster's hit box is made of: the box is a function of the node's own geometry.
+struct BoxInputs {
+    engine::Vec2 position;
+    engine::Vec2 anchor;
+    engine::Size content;
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    float rotation = 0.0f;
+    bool ignoreAnchor = false;
+
+    bool operator==(const BoxInputs&) const = default;
+};
+
+BoxInputs inputsOf(const EnemyBase& monster)
+{
+    return BoxInputs{monster.getPosition(),  monster.getAnchorPoint(), monster.getContentSize(),
+                     monster.getScaleX(),    monster.getScaleY(),      monster.getRotation(),
+                     monster.isIgnoreAnchorPointForPosition()};
+}
+
+// One monster's hit box as last worked out.
+struct KnownBox {
+    const EnemyBase* monster = nullptr;
+    BoxInputs inputs;
+    engine::Rect box;
+};
+
+// Scratch kept between ticks, so a pass allocates nothing once the lists stop growing.
+// Held bodies stay alive for the step that took them, as a copy of the list would.
+struct Scratch {
+    std::vector<KnownBox> boxes;
+    std::vector<engine::RefPtr<Droppable>> shots;
+    std::vector<Droppable*> spent;
+    std::vector<engine::RefPtr<EnemyBase>> monsters;
+    std::vector<engine::RefPtr<Trap>> traps;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch kept;
+    return kept;
+}
+
+template <class T>
+void hold(std::vector<engine::RefPtr<T>>& held, const engine::RefVector<T>& list)
+{
+    held.assign(list.begin(), list.end());
+}
+
+template <class T>
+bool holdsSame(const std::vector<engine::RefPtr<T>>& held, const engine::RefVector<T>& list)
+{
+    return std::equal(held.begin(), held.end(), list.begin(), list.end(),
+                      [](const engine::RefPtr<T>& a, const T* b) { return a.get() == b; });
+}
+
+// The box `monster` (at `index` of the list the entries follow) has now. It is worked out
+// again only when the monster moved, was scaled or is another one: a hit's push moves it.
+const engine::Rect& hitBoxOf(std::vector<KnownBox>& boxes, size_t index, const EnemyBase& monster)
+{
+    if (index >= boxes.size()) {
+        boxes.resize(index + 1);
+    }
+    KnownBox& known = boxes[index];
+    const BoxInputs now = inputsOf(monster);
+    if (known.monster != &monster || !(known.inputs == now)) {
+        known.monster = &monster;
+        known.inputs = now;
+        known.box = monster.demageBoundingBox();
+    }
+    return known.box;
+}
+
+// Monsters left the list (kills keep the order of the rest): the entries follow it again.
+void followList(std::vector<KnownBox>& boxes, const engine::RefVector<EnemyBase>& list)
+{
+    size_t kept = 0;
+    for (const KnownBox& known : boxes) {
+        if (kept < list.size() && known.monster == list[kept]) {
+            boxes[kept++] = known;
+        }
+    }
+    boxes.resize(list.size());
+    std::fill(boxes.begin() + static_cast<std::ptrdiff_t>(kept), boxes.end(), KnownBox{});
+}
+
 // A rolling mace left its tile, so a trap standing there since owns the record.
 bool ownsRecord(const HelloWorld& world, const Trap& trap)
 {
@@ -118,12 +205,17 @@ engine::RefVector<Droppable>* flightListOf(HelloWorld& world, int tag)
 // ---- step 1 ------------------------------------------------------------------
 
 // Applies one projectile to the first monster it meets; true when it was spent.
-bool strike(HelloWorld& world, Droppable& shot)
+// The list is walked in place: nothing changes it before the first hit, which ends the walk.
+bool strike(HelloWorld& world, Droppable& shot, std::vector<KnownBox>& boxes)
 {
     const engine::Rect rect = pictureRect(shot);
     const int source = shot.bulletSource;
-    const engine::RefVector<EnemyBase> candidates = world.enemies;
-    for (EnemyBase* monster : candidates) {
+    const engine::RefVector<EnemyBase>& candidates = world.enemies;
+    if (boxes.size() != candidates.size()) {
+        followList(boxes, candidates);
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        EnemyBase* const monster = candidates[i];
         if (monster->dying) {
             continue;
         }
@@ -135,7 +227,7 @@ bool strike(HelloWorld& world, Droppable& shot)
         if (source == kNeedleSource && skill != SKY) {
             continue;
         }
-        if (!monster->demageBoundingBox().intersectsRect(rect)) {
+        if (!hitBoxOf(boxes, i, *monster).intersectsRect(rect)) {
             continue;
         }
 
@@ -167,13 +259,18 @@ bool strike(HelloWorld& world, Droppable& shot)
 
 void projectileHits(HelloWorld& world)
 {
-    engine::RefVector<Droppable> spent;
-    const engine::RefVector<Droppable> shots = world.heroMissiles;
-    for (Droppable* shot : shots) {
-        if (strike(world, *shot)) {
-            spent.pushBack(shot);
+    Scratch& kept = scratch();
+    std::vector<engine::RefPtr<Droppable>>& shots = kept.shots;
+    std::vector<Droppable*>& spent = kept.spent;
+    hold(shots, world.heroMissiles);
+    spent.clear();
+    kept.boxes.clear();
+    for (const engine::RefPtr<Droppable>& shot : shots) {
+        if (strike(world, *shot, kept.boxes)) {
+            spent.push_back(shot.get());
         }
     }
+    // `shots` still holds every spent one.
     for (Droppable* shot : spent) {
         shot->stopAllActions();
         world.heroMissiles.eraseObject(shot);
@@ -182,6 +279,8 @@ void projectileHits(HelloWorld& world)
         }
         shot->removeFromParentAndCleanup(true);
     }
+    spent.clear();
+    shots.clear();
 }
 
 // ---- step 2 ------------------------------------------------------------------
@@ -230,9 +329,12 @@ void shootNeedle(HelloWorld& world, Trap& trap, int power)
 
 void trapActions(HelloWorld& world, float dt)
 {
-    const engine::RefVector<Trap> snapshot = world.traps;
-    for (Trap* trap : snapshot) {
-        if (!world.traps.contains(trap)) {
+    std::vector<engine::RefPtr<Trap>>& held = scratch().traps;
+    hold(held, world.traps);
+    for (const engine::RefPtr<Trap>& kept : held) {
+        Trap* const trap = kept.get();
+        // Traps only leave the list during the step, so an unchanged size means none left.
+        if (world.traps.size() != held.size() && !world.traps.contains(trap)) {
             continue;
         }
         trap->Update(dt);
@@ -269,6 +371,7 @@ void trapActions(HelloWorld& world, float dt)
             break;
         }
     }
+    held.clear();
 }
 
 // ---- step 3 ------------------------------------------------------------------
@@ -471,20 +574,29 @@ bool statusTimers(HelloWorld& world, EnemyBase& monster, float dt)
 
 void contactsAndTimers(HelloWorld& world, float dt)
 {
-    const engine::RefVector<EnemyBase> monsters = world.enemies;
-    for (EnemyBase* monster : monsters) {
-        if (!world.enemies.contains(monster)) {
+    Scratch& kept = scratch();
+    std::vector<engine::RefPtr<EnemyBase>>& monsters = kept.monsters;
+    std::vector<engine::RefPtr<Trap>>& traps = kept.traps;
+    hold(monsters, world.enemies);
+    hold(traps, world.traps);
+    for (const engine::RefPtr<EnemyBase>& held : monsters) {
+        EnemyBase* const monster = held.get();
+        // Monsters only leave the list during the step, as traps do.
+        if (world.enemies.size() != monsters.size() && !world.enemies.contains(monster)) {
             continue;
         }
         bool alive = true;
         const bool sky = monster->specialSkill == SKY;
-        const engine::RefVector<Trap> snapshot = world.traps;
-        for (Trap* trap : snapshot) {
-            // A wall that broke on an earlier monster is gone.
-            if (!trap->ready || !world.traps.contains(trap) || (sky && trap->kind != Wall)) {
+        // Only a contact can move or scale the monster, so the box is redone after one.
+        engine::Rect box = monster->demageBoundingBox();
+        for (const engine::RefPtr<Trap>& heldTrap : traps) {
+            Trap* const trap = heldTrap.get();
+            // A wall that broke on an earlier monster is gone; traps only leave the list here.
+            if (!trap->ready || (world.traps.size() != traps.size() && !world.traps.contains(trap)) ||
+                (sky && trap->kind != Wall)) {
                 continue;
             }
-            if (!trap->GetTargetRect().intersectsRect(monster->demageBoundingBox())) {
+            if (!trap->GetTargetRect().intersectsRect(box)) {
                 continue;
             }
             const int power = trap->GetPower() + world.getReviveLevel(10 + trap->kind);
@@ -492,11 +604,18 @@ void contactsAndTimers(HelloWorld& world, float dt)
                 alive = false;
                 break;
             }
+            box = monster->demageBoundingBox();
         }
         if (alive) {
             statusTimers(world, *monster, dt);
         }
+        // The next monster meets the traps there are when its turn comes; a broken wall goes here.
+        if (!holdsSame(traps, world.traps)) {
+            hold(traps, world.traps);
+        }
     }
+    traps.clear();
+    monsters.clear();
 }
 
 } // namespace
