@@ -3,9 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefPtr.h"
 #include "game/actors/BattleSpeed.h"
 #include "game/actors/Droppable.h"
 #include "game/actors/MovingPlatform.h"
+#include "game/hud/HudLayer.h"
+#include "game/services/GameManager.h"
 #include "tests/game/actors/ActorFixture.h"
 
 namespace {
@@ -271,6 +275,31 @@ TEST_F(MotionStepTest, DoubleSpeedIsOffWithoutAHud)
 {
     game::BattleSpeed::clearForTests();
     EXPECT_FALSE(game::BattleSpeed::isDoubleSpeed());
+}
+
+TEST_F(MotionStepTest, DoubleSpeedFollowsTheLiveHud)
+{
+    game::BattleSpeed::clearForTests();
+    game::GameManager* const hub = game::GameManager::getInstance();
+    {
+        const engine::RefPtr<game::HudLayer> hud(game::HudLayer::create());
+        hub->setHudLayer(hud.get());
+        EXPECT_FALSE(game::BattleSpeed::isDoubleSpeed());
+        hud->doubleSpeed = true;
+        EXPECT_TRUE(game::BattleSpeed::isDoubleSpeed());
+        // The land step sees it: 0.6 dt and the walking limit times 1.5.
+        CountingBody* const b = body();
+        b->moveRight = true;
+        b->updatePosition(0.02f);
+        EXPECT_NEAR(b->velocity.x, 24.0f, 1e-4);
+        EXPECT_NEAR(b->velocity.y, -10.2f, 1e-4);
+        EXPECT_NEAR(b->desiredPosition.x, 100.0f + 24.0f * 0.012f, 1e-4);
+    }
+    // Once the HUD is gone the flag reads off again.
+    engine::AutoreleasePool::current().clear();
+    EXPECT_EQ(hub->getHudLayer(), nullptr);
+    EXPECT_FALSE(game::BattleSpeed::isDoubleSpeed());
+    hub->setHudLayer(nullptr);
 }
 
 } // namespace
