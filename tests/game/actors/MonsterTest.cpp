@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "engine/base/Log.h"
 #include "game/actors/BlueWorm.h"
+#include "game/actors/EnemyBase.h"
 #include "game/actors/Missile.h"
 #include "game/services/GameTypes.h"
 #include "tests/game/actors/ActorFixture.h"
@@ -237,6 +242,29 @@ TEST_F(MonsterTest, MissilesCarryDamageAndHeadingAndNothingOfAMonster)
     ice->updatePositionForStraight(0.1f);
     EXPECT_NEAR(ice->desiredPosition.x, 50.0f, 0.02f);
     EXPECT_NEAR(ice->desiredPosition.y, 64.0f, 1e-3);
+}
+
+TEST_F(MonsterTest, APlainEnemyOnlyLogsItsScheduleAndRunsNone)
+{
+    const auto scheduleLines = [](const engine::ScopedLogCapture& capture) {
+        const std::vector<std::string>& lines = capture.lines();
+        return std::count(lines.begin(), lines.end(), std::string("EnemyBase run schedule"));
+    };
+    engine::ScopedLogCapture capture;
+    BlueWorm* const w = worm();
+    EXPECT_EQ(scheduleLines(capture), 0);
+    EXPECT_TRUE(w->isScheduled("movingSchedule"));
+
+    game::EnemyBase* const plain = game::EnemyBase::createEnemy(2, 5, 3.9f, "monster1_0.png", 4, 0, 11, 0, 0);
+    scene->addChild(plain);
+    EXPECT_EQ(scheduleLines(capture), 1);
+    EXPECT_FALSE(plain->isScheduled("movingSchedule"));
+    EXPECT_EQ(plain->rewardCoins, 4);
+    EXPECT_EQ(plain->movingType, 11);
+    EXPECT_EQ(plain->speed, 3);
+    EXPECT_TRUE(plain->moveRight);
+    ASSERT_NE(plain->burnEffect, nullptr);
+    EXPECT_FALSE(plain->burnEffect->isVisible());
 }
 
 } // namespace
