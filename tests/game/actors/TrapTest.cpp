@@ -577,6 +577,13 @@ TEST_F(TrapTest, IceBallsFloatInClosedLoopsAroundTheirStart)
             ASSERT_LE(std::fabs(d.x), 4.01f) << b;
             ASSERT_LE(d.y, 0.01f) << b;
             ASSERT_GE(d.y, -8.01f) << b;
+            // Early in the first step (every step lasts at least 0.5 s): even balls
+            // sway right and odd ones left, and all of them sink first.
+            if (i == 3) {
+                EXPECT_EQ(d.x > 0.0f, b % 2 == 0) << b << " dx " << d.x;
+                EXPECT_NE(d.x, 0.0f) << b;
+                EXPECT_LT(d.y, 0.0f) << b;
+            }
         }
     }
 }
