@@ -300,6 +300,7 @@ TEST_F(MotionStepTest, DoubleSpeedFollowsTheLiveHud)
     EXPECT_EQ(hub->getHudLayer(), nullptr);
     EXPECT_FALSE(game::BattleSpeed::isDoubleSpeed());
     hub->setHudLayer(nullptr);
+    game::GameManager::destroyInstanceForTests();
 }
 
 } // namespace
