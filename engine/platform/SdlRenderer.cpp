@@ -100,11 +100,24 @@ void SdlRenderer::submit(const Texture* texture, const std::vector<Vertex>& tria
                           static_cast<int>(triangles.size()), nullptr, 0, 0);
 }
 
+namespace {
+
+SDL_ScaleMode scaleModeFor(const Texture& texture)
+{
+    return texture.isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+}
+
+} // namespace
+
 SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
 {
     auto it = textures_.find(texture.getId());
     if (it != textures_.end() && it->second.alive && *it->second.alive &&
         it->second.version == texture.getVersion()) {
+        if (it->second.antiAliased != texture.isAntiAliased()) {
+            it->second.antiAliased = texture.isAntiAliased();
+            SDL_SetTextureScaleMode(it->second.texture, scaleModeFor(texture));
+        }
         return it->second.texture;
     }
     if (it != textures_.end()) {
@@ -118,7 +131,9 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture)
         return nullptr;
     }
     SDL_UpdateTexture(uploaded, nullptr, texture.getPixels().data(), texture.getWidth() * 4);
-    textures_.emplace(texture.getId(), Upload{uploaded, texture.getVersion(), texture.aliveFlag()});
+    SDL_SetTextureScaleMode(uploaded, scaleModeFor(texture));
+    textures_.emplace(texture.getId(),
+                      Upload{uploaded, texture.getVersion(), texture.aliveFlag(), texture.isAntiAliased()});
     return uploaded;
 }
 

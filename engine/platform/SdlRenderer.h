@@ -46,6 +46,7 @@ private:
         SDL_Texture* texture = nullptr;
         unsigned version = 0;
         std::shared_ptr<bool> alive;
+        bool antiAliased = true;
     };
 
     SDL_Texture* textureFor(const Texture& texture);

@@ -35,6 +35,11 @@ public:
 
     void replacePixels(int width, int height, std::vector<uint32_t> rgbaPixels);
 
+    // Sampling when scaled: smooth (linear, the default) or crisp nearest-texel for pixel art.
+    void setAntiAliasTexParameters() { antiAliased_ = true; }
+    void setAliasTexParameters() { antiAliased_ = false; }
+    bool isAntiAliased() const { return antiAliased_; }
+
     Texture();
     ~Texture() override;
 
@@ -45,6 +50,7 @@ private:
     std::vector<uint32_t> pixels_;
     unsigned version_ = 0;
     unsigned id_ = 0;
+    bool antiAliased_ = true;
 };
 
 } // namespace engine

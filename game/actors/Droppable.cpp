@@ -80,6 +80,10 @@ bool Droppable::init(int tag, int energy, float speed, const char* frameName)
     Sprite::init();
     // A missing frame leaves a body without a picture, never a failed create.
     initWithSpriteFrameName(frameName != nullptr ? frameName : "");
+    // Bodies are pixel art: their sheet is sampled crisp from now on.
+    if (engine::Texture* const texture = getTexture()) {
+        texture->setAliasTexParameters();
+    }
     this->energy = energy;
     maxEnergy = energy;
     setTag(tag);

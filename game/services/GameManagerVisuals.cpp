@@ -135,8 +135,11 @@ void GameManager::addYellowTurningBackground(engine::Node* node, int size)
         node->addChild(glow, -1);
         glow->setOpacity(100);
         glow->setColor(engine::Color3B{255, 236, 79});
-        // Adds light over what is behind; our renderer has no separate filtering switch.
+        // Adds light over what is behind, smoothly sampled.
         glow->setBlendMode(engine::BlendMode::Additive);
+        if (engine::Texture* const texture = glow->getTexture()) {
+            texture->setAntiAliasTexParameters();
+        }
         glow->setPosition(content.width / 2.0f, content.height / 2.0f);
         glow->runAction(engine::RepeatForever::create(engine::RotateBy::create(3.0f, 360.0f)));
     }

@@ -43,6 +43,9 @@ TEST_F(DroppableTest, CreateSetsTheBodyDefaultsAndTruncatesSpeed)
     EXPECT_FLOAT_EQ(b->waterJumpSpeed, 90.0f);
     EXPECT_FALSE(b->onGround);
     EXPECT_EQ(b->getContentSize(), (engine::Size{12.0f, 20.0f}));
+    // The body's sheet is switched to crisp sampling.
+    ASSERT_NE(b->getTexture(), nullptr);
+    EXPECT_FALSE(b->getTexture()->isAntiAliased());
     // A missing frame still gives a valid body without a picture.
     Droppable* const blank = Droppable::createDroppable(0, 0, 0.0f, "nope.png");
     ASSERT_NE(blank, nullptr);
