@@ -69,37 +69,21 @@ engine::Rect pictureRect(const Droppable& body)
     return engine::Rect{x, y, w, h};
 }
 
-// What a monster's hit box is made of: the box is a function of the node's own geometry.
-struct BoxInputs {
-    engine::Vec2 position;
-    engine::Vec2 anchor;
-    engine::Size content;
-    float scaleX = 0.0f;
-    float scaleY = 0.0f;
-    float rotation = 0.0f;
-    bool ignoreAnchor = false;
-
-    bool operator==(const BoxInputs&) const = default;
-};
-
-BoxInputs inputsOf(const EnemyBase& monster)
-{
-    return BoxInputs{monster.getPosition(),  monster.getAnchorPoint(), monster.getContentSize(),
-                     monster.getScaleX(),    monster.getScaleY(),      monster.getRotation(),
-                     monster.isIgnoreAnchorPointForPosition()};
-}
-
-// One monster's hit box as last worked out.
-struct KnownBox {
-    const EnemyBase* monster = nullptr;
-    BoxInputs inputs;
+// What the shots' walk reads of a monster. A walk that meets nothing changes nothing, so
+// the monsters are read again only after a hit.
+struct Candidate {
+    EnemyBase* monster = nullptr;
+    float y = 0.0f;
+    int skill = 0;
+    bool dying = false;
+    bool boxKnown = false;
     engine::Rect box;
 };
 
 // Scratch kept between ticks, so a pass allocates nothing once the lists stop growing.
 // Held bodies stay alive for the step that took them, as a copy of the list would.
 struct Scratch {
-    std::vector<KnownBox> boxes;
+    std::vector<Candidate> candidates;
     std::vector<engine::RefPtr<Droppable>> shots;
     std::vector<Droppable*> spent;
     std::vector<engine::RefPtr<EnemyBase>> monsters;
@@ -125,34 +109,13 @@ bool holdsSame(const std::vector<engine::RefPtr<T>>& held, const engine::RefVect
                       [](const engine::RefPtr<T>& a, const T* b) { return a.get() == b; });
 }
 
-// The box `monster` (at `index` of the list the entries follow) has now. It is worked out
-// again only when the monster moved, was scaled or is another one: a hit's push moves it.
-const engine::Rect& hitBoxOf(std::vector<KnownBox>& boxes, size_t index, const EnemyBase& monster)
+void readCandidates(std::vector<Candidate>& candidates, const engine::RefVector<EnemyBase>& monsters)
 {
-    if (index >= boxes.size()) {
-        boxes.resize(index + 1);
+    candidates.clear();
+    for (EnemyBase* monster : monsters) {
+        candidates.push_back(
+            Candidate{monster, monster->getPositionY(), monster->specialSkill, monster->dying, false, engine::Rect{}});
     }
-    KnownBox& known = boxes[index];
-    const BoxInputs now = inputsOf(monster);
-    if (known.monster != &monster || !(known.inputs == now)) {
-        known.monster = &monster;
-        known.inputs = now;
-        known.box = monster.demageBoundingBox();
-    }
-    return known.box;
-}
-
-// Monsters left the list (kills keep the order of the rest): the entries follow it again.
-void followList(std::vector<KnownBox>& boxes, const engine::RefVector<EnemyBase>& list)
-{
-    size_t kept = 0;
-    for (const KnownBox& known : boxes) {
-        if (kept < list.size() && known.monster == list[kept]) {
-            boxes[kept++] = known;
-        }
-    }
-    boxes.resize(list.size());
-    std::fill(boxes.begin() + static_cast<std::ptrdiff_t>(kept), boxes.end(), KnownBox{});
 }
 
 // A rolling mace left its tile, so a trap standing there since owns the record.
@@ -205,29 +168,31 @@ engine::RefVector<Droppable>* flightListOf(HelloWorld& world, int tag)
 // ---- step 1 ------------------------------------------------------------------
 
 // Applies one projectile to the first monster it meets; true when it was spent.
-// The list is walked in place: nothing changes it before the first hit, which ends the walk.
-bool strike(HelloWorld& world, Droppable& shot, std::vector<KnownBox>& boxes)
+// `candidates` mirror the monster list as it is; nothing changes it before the first hit,
+// which ends the walk.
+bool strike(HelloWorld& world, Droppable& shot, std::vector<Candidate>& candidates)
 {
     const engine::Rect rect = pictureRect(shot);
     const int source = shot.bulletSource;
-    const engine::RefVector<EnemyBase>& candidates = world.enemies;
-    if (boxes.size() != candidates.size()) {
-        followList(boxes, candidates);
-    }
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        EnemyBase* const monster = candidates[i];
-        if (monster->dying) {
+    const float shotY = shot.getPositionY();
+    for (Candidate& candidate : candidates) {
+        if (candidate.dying) {
             continue;
         }
-        const float dy = monster->getPositionY() - shot.getPositionY();
+        const float dy = candidate.y - shotY;
         if (dy > kHitReachY || dy < -kHitReachY) {
             continue;
         }
-        const int skill = monster->specialSkill;
+        const int skill = candidate.skill;
         if (source == kNeedleSource && skill != SKY) {
             continue;
         }
-        if (!hitBoxOf(boxes, i, *monster).intersectsRect(rect)) {
+        EnemyBase* const monster = candidate.monster;
+        if (!candidate.boxKnown) {
+            candidate.box = monster->demageBoundingBox();
+            candidate.boxKnown = true;
+        }
+        if (!candidate.box.intersectsRect(rect)) {
             continue;
         }
 
@@ -264,10 +229,12 @@ void projectileHits(HelloWorld& world)
     std::vector<Droppable*>& spent = kept.spent;
     hold(shots, world.heroMissiles);
     spent.clear();
-    kept.boxes.clear();
+    readCandidates(kept.candidates, world.enemies);
     for (const engine::RefPtr<Droppable>& shot : shots) {
-        if (strike(world, *shot, kept.boxes)) {
+        if (strike(world, *shot, kept.candidates)) {
             spent.push_back(shot.get());
+            // A hit may have pushed, frozen or killed monsters.
+            readCandidates(kept.candidates, world.enemies);
         }
     }
     // `shots` still holds every spent one.
@@ -281,6 +248,7 @@ void projectileHits(HelloWorld& world)
     }
     spent.clear();
     shots.clear();
+    kept.candidates.clear();
 }
 
 // ---- step 2 ------------------------------------------------------------------
