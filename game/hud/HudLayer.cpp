@@ -164,9 +164,36 @@ void HudLayer::ShowWave(int wave, bool withCheckpointMark)
     engine::log("wave banner %d%s", wave, withCheckpointMark ? " (checkpoint)" : "");
 }
 
+// Until the checkpoint popup exists, its stand-in closes itself after this long.
+constexpr float kCheckPointStandInSeconds = 2.0f;
+
 void HudLayer::ShowCheckPoint(int wave)
 {
     engine::log("checkpoint %d", wave);
+    if (doubleSpeed) {
+        changeSpeed();
+    }
+    if (HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer()) {
+        battle->pauseLayer();
+    }
+    checkpointWave_ = wave;
+    if (readInt(keys::HighScore) < wave) {
+        writeInt(keys::HighScore, wave);
+    }
+    scheduleOnce([this](float) { closeCheckPoint(); }, kCheckPointStandInSeconds, "checkpointClose");
+}
+
+void HudLayer::closeCheckPoint()
+{
+    HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer();
+    if (battle == nullptr || battle->runEnded) {
+        return;
+    }
+    battle->resumeLayer();
+    battle->loadWaveSchedule();
+    battle->startWaveSchedule();
+    ShowWave(checkpointWave_, true);
+    GameManager::getInstance()->playSoundEffect(SoundBattleMusic);
 }
 
 void HudLayer::ShowGameClearLayer(int fromWave, int toWave, float)

@@ -87,6 +87,10 @@ private:
     bool leaving_ = false;
     // The tile of the trap the upgrade and sale popup was opened for.
     engine::Vec2 upgradeTile_;
+    // The wave the checkpoint popup was opened for.
+    int checkpointWave_ = 0;
+
+    void closeCheckPoint();
 };
 
 } // namespace game

@@ -230,3 +230,40 @@ TEST_F(HudLayerTest, RestartReplacesTheBattleWithOneAtTheLastCheckpoint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HudLayerTest, CheckpointStandInHoldsTheBattleThenStartsTheNextWave)
+{
+    hud_->initializeSreen(1);
+    world_->waveCounter = 11;
+    game::writeInt(keys::HighScore, 20);
+    hud_->ShowCheckPoint(10);
+    EXPECT_TRUE(world_->paused);
+    // A lower checkpoint keeps the best one.
+    EXPECT_EQ(game::readInt(keys::HighScore), 20);
+    for (int i = 0; i < 50; ++i) {
+        step();
+    }
+    EXPECT_TRUE(world_->paused);
+    for (int i = 0; i < 60; ++i) {
+        step();
+    }
+    EXPECT_FALSE(world_->paused);
+    EXPECT_TRUE(world_->isScheduled("WaveSchedule"));
+    EXPECT_EQ(hud_->currentWave, 11);
+    EXPECT_EQ(world_->waveCounter, 12);
+
+    // A run that ended while the popup was up is not restarted.
+    hud_->ShowCheckPoint(30);
+    EXPECT_EQ(game::readInt(keys::HighScore), 30);
+    world_->runEnded = true;
+    world_->unschedule("WaveSchedule");
+    for (int i = 0; i < 120; ++i) {
+        step();
+    }
+    EXPECT_TRUE(world_->paused);
+    EXPECT_FALSE(world_->isScheduled("WaveSchedule"));
+}
+
+} // namespace
