@@ -1,22 +1,16 @@
 #include "game/app/GameApp.h"
 
 #include "engine/assets/AnimationCache.h"
-#include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/app/GameAssetManifest.h"
 #include "game/frontend/MarrowindLogo.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
 
 namespace game {
-
-namespace {
-
-constexpr const char* kSearchPaths[] = {"Language", "fonts", "res", "sounds", "Logo"};
-
-} // namespace
 
 bool GameApp::applicationDidFinishLaunching()
 {
@@ -24,10 +18,7 @@ bool GameApp::applicationDidFinishLaunching()
     engine::Director* const director = engine::Director::getInstance();
 
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bhImages.plist");
-    engine::FileUtils* const files = engine::FileUtils::getInstance();
-    for (const char* path : kSearchPaths) {
-        files->addSearchPath(path);
-    }
+    addGameSearchPaths();
     engine::AnimationCache::getInstance()->addAnimationsWithFile("animations.plist");
 
     GameManager* const hub = GameManager::getInstance();
