@@ -1,31 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
 
 #include "engine/storage/KeyValueStore.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
 class StoredKeysTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-keys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
-    }
-    void TearDown() override
-    {
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { ASSERT_TRUE(store_.open("bh-keys")); }
+    void TearDown() override { store_.close(); }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
 };
 
 TEST_F(StoredKeysTest, FreshInstallReadsTheDocumentedDefaults)
