@@ -26,6 +26,9 @@
 #include "game/battle/HelloWorld.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
+#include "tests/support/TestAtlas.h"
 
 namespace combat_damage {
 
@@ -53,14 +56,8 @@ inline const char* kCombatMap = R"(<?xml version="1.0" encoding="UTF-8"?>
 inline constexpr float kFrame = 1.0f / 60.0f;
 inline constexpr float kFloorY = 16.0f;
 
-struct FrameSpec {
-    const char* name;
-    float width;
-    float height;
-};
-
 // Real sizes where a box depends on them; side by side on one white texture, so each is told apart.
-inline const FrameSpec kFrames[] = {
+inline const testsupport::AtlasFrame kFrames[] = {
     {"whiteExplode.png", 16, 16}, {"particle.png", 6, 6},    {"explosion0.png", 32, 32},
     {"explosion1.png", 32, 32},   {"critical.png", 36, 24},  {"coin0.png", 32, 32},
     {"coin1.png", 32, 32},        {"monster0_0.png", 48, 40}, {"fire0_0.png", 16, 16},
@@ -80,23 +77,12 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-combat-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-combat"));
         engine::Random::instance().seed(11);
 
-        texture_ = engine::Texture::createFromPixels(1024, 64, std::vector<uint32_t>(1024 * 64, 0xffffffffu));
-        float x = 0.0f;
-        for (const FrameSpec& spec : kFrames) {
-            engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-                engine::SpriteFrame::create(texture_.get(), engine::Rect{x, 0.0f, spec.width, spec.height}),
-                spec.name);
-            x += spec.width + 1.0f;
-        }
-        addAnimation("explosion", {"explosion0.png", "explosion1.png"}, 0.05f, 1);
-        addAnimation("coin", {"coin0.png", "coin1.png"}, 0.1f, 0);
+        texture_ = testsupport::TestAtlas::build(1024, 64, kFrames, 1.0f);
+        testsupport::TestAtlas::addAnimation("explosion", {"explosion0.png", "explosion1.png"}, 0.05f, 1);
+        testsupport::TestAtlas::addAnimation("coin", {"coin0.png", "coin1.png"}, 0.1f, 0);
 
         scene_ = engine::Scene::create();
         hud_ = game::HudLayer::create();
@@ -130,23 +116,10 @@ protected:
         layer_ = nullptr;
         hud_ = nullptr;
         scene_ = nullptr;
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
+        testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
         engine::SpriteFrameCache::getInstance()->removeAll();
         engine::AnimationCache::getInstance()->removeAll();
-        game::GameManager::destroyInstanceForTests();
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
-    }
-
-    static void addAnimation(const char* name, const std::vector<const char*>& frameNames, float delay,
-                             unsigned loops)
-    {
-        std::vector<engine::SpriteFrame*> frames;
-        for (const char* frame : frameNames) {
-            frames.push_back(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame));
-        }
-        engine::AnimationCache::getInstance()->addAnimation(engine::Animation::create(frames, delay, loops), name);
+        store_.close();
     }
 
     static void step(float dt) { engine::Director::getInstance()->stepFrame(dt, false); }
@@ -187,7 +160,7 @@ protected:
         return count;
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     engine::RefPtr<engine::Texture> texture_;
     engine::RefPtr<engine::Scene> scene_;
     engine::RefPtr<game::HudLayer> hud_;
