@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,9 @@
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
+#include "tests/support/TestAtlas.h"
 
 namespace {
 
@@ -59,13 +61,7 @@ const Vec2 kMonsterAt{100.0f, 36.0f};
 // Its trap: the attack rectangle x 92..108, y 16..32 meets that box.
 const Vec2 kTrapAt{100.0f, 24.0f};
 
-struct FrameSpec {
-    const char* name;
-    float width;
-    float height;
-};
-
-const FrameSpec kFrames[] = {
+const testsupport::AtlasFrame kFrames[] = {
     {"monster0_0.png", 48, 40},   {"whiteExplode.png", 16, 16}, {"particle.png", 6, 6},
     {"explosion0.png", 32, 32},   {"critical.png", 36, 24},     {"coin0.png", 32, 32},
     {"fire0_0.png", 16, 16},      {"energyBar.png", 18, 4},     {"energyBarGreen.png", 2, 2},
@@ -87,25 +83,12 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-traptick-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-traptick"));
         engine::Random::instance().seed(23);
 
-        texture_ = engine::Texture::createFromPixels(1024, 64, std::vector<uint32_t>(1024 * 64, 0xffffffffu));
-        float x = 0.0f;
-        for (const FrameSpec& spec : kFrames) {
-            engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-                engine::SpriteFrame::create(texture_.get(), engine::Rect{x, 0.0f, spec.width, spec.height}),
-                spec.name);
-            x += spec.width + 1.0f;
-        }
+        texture_ = testsupport::TestAtlas::build(1024, 64, kFrames, 1.0f);
         for (const char* name : {"fire", "bomb", "hand", "explosion", "coin"}) {
-            std::vector<engine::SpriteFrame*> frames{
-                engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("fire0_0.png")};
-            engine::AnimationCache::getInstance()->addAnimation(engine::Animation::create(frames, 0.1f, 1), name);
+            testsupport::TestAtlas::addAnimation(name, {"fire0_0.png"}, 0.1f, 1);
         }
 
         scene_ = engine::Scene::create();
@@ -140,13 +123,10 @@ protected:
         layer_ = nullptr;
         hud_ = nullptr;
         scene_ = nullptr;
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
+        testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
         engine::SpriteFrameCache::getInstance()->removeAll();
         engine::AnimationCache::getInstance()->removeAll();
-        game::GameManager::destroyInstanceForTests();
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        store_.close();
     }
 
     // One physics tick's combat step, then a frame of the same length for actions and schedules.
@@ -242,7 +222,7 @@ protected:
                shot->getParent() == nullptr;
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     RefPtr<engine::Texture> texture_;
     RefPtr<engine::Scene> scene_;
     RefPtr<game::HudLayer> hud_;
