@@ -27,6 +27,9 @@
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
+#include "tests/support/TestAtlas.h"
 
 namespace trap_field {
 
@@ -87,12 +90,7 @@ inline constexpr Cell kSlotAreaStart{1, 4};
 inline constexpr Cell kSlotAreaEnd{6, 1};
 
 // Every picture a trap kind is made of; the Wall is 20 high so its lift is visible.
-struct Picture {
-    const char* name;
-    float width;
-    float height;
-};
-inline constexpr Picture kPictures[] = {
+inline constexpr testsupport::AtlasFrame kPictures[] = {
     {"spike.png", 16, 16},    {"fridge.png", 16, 16},    {"wall.png", 16, 20},      {"flask.png", 8, 12},
     {"gasBurner.png", 16, 8}, {"topSpike.png", 16, 12},  {"bomb2.png", 12, 14},     {"iceBall.png", 6, 6},
     {"maceBall.png", 14, 14}, {"fire0_0.png", 10, 16},   {"hand4.png", 10, 16},     {"heroWeapon18_0.png", 8, 8},
@@ -106,24 +104,13 @@ class TrapFieldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-traps-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-traps"));
         engine::Random::instance().seed(11);
         auto recording = std::make_unique<engine::RecordingAudioEngine>();
         audio_ = recording.get();
         engine::AudioEngine::install(std::move(recording));
 
-        texture_ = engine::Texture::createFromPixels(256, 32, std::vector<uint32_t>(256 * 32, 0xffffffffu));
-        float x = 0.0f;
-        for (const Picture& picture : kPictures) {
-            engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-                engine::SpriteFrame::create(texture_.get(), engine::Rect{x, 0.0f, picture.width, picture.height}),
-                picture.name);
-            x += picture.width;
-        }
+        texture_ = testsupport::TestAtlas::build(256, 32, kPictures);
 
         scene_ = engine::Scene::create();
         hud_ = game::HudLayer::create();
@@ -144,13 +131,12 @@ protected:
         layer_ = nullptr;
         hud_ = nullptr;
         scene_ = nullptr;
-        engine::Director::resetInstance();
+        testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
         engine::SpriteFrameCache::getInstance()->removeAll();
-        game::GameManager::destroyInstanceForTests();
+        // What the hub let go of on its way out still sits in the pool.
         engine::AutoreleasePool::current().clear();
         engine::AudioEngine::install(nullptr);
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        store_.close();
     }
 
     // Puts the map under the layer with the trap area from `start` (left column, lowest row)
@@ -216,7 +202,7 @@ protected:
         return layer_->GetTrap(cellVec(cell));
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     engine::RecordingAudioEngine* audio_ = nullptr;
     engine::RefPtr<engine::Texture> texture_;
     engine::RefPtr<engine::Scene> scene_;
