@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/AutoreleasePool.h"
@@ -24,6 +25,9 @@
 #include "game/battle/HelloWorld.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
+#include "tests/support/TestAtlas.h"
 
 namespace battle_input {
 
@@ -73,20 +77,14 @@ class BattleInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-input-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-input"));
         engine::Random::instance().seed(7);
 
-        texture_ = engine::Texture::createFromPixels(64, 64, std::vector<uint32_t>(64 * 64, 0xffffffffu));
-        float x = 0.0f;
+        std::vector<testsupport::AtlasFrame> pictures;
         for (const char* name : kPictures) {
-            engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-                engine::SpriteFrame::create(texture_.get(), engine::Rect{x, 0.0f, 4.0f, 4.0f}), name);
-            x += 4.0f;
+            pictures.push_back({name, 4.0f, 4.0f});
         }
+        texture_ = testsupport::TestAtlas::build(64, 64, pictures);
 
         scene_ = engine::Scene::create();
         hud_ = game::HudLayer::create();
@@ -126,12 +124,9 @@ protected:
         hud_ = nullptr;
         scene_ = nullptr;
         // Shots made since the last frame still sit in the pool: let them go while the director lives.
-        engine::AutoreleasePool::current().clear();
-        engine::Director::resetInstance();
+        testsupport::teardownGameState(testsupport::TeardownOrder::PoolFirst);
         engine::SpriteFrameCache::getInstance()->removeAll();
-        game::GameManager::destroyInstanceForTests();
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        store_.close();
     }
 
     static void step(float dt) { engine::Director::getInstance()->stepFrame(dt, false); }
@@ -183,7 +178,7 @@ protected:
         return layer_->heroMissiles.empty() ? nullptr : layer_->heroMissiles.back();
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     engine::RefPtr<engine::Texture> texture_;
     engine::RefPtr<engine::Scene> scene_;
     engine::RefPtr<game::HudLayer> hud_;
