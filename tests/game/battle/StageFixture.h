@@ -15,6 +15,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/battle/HelloWorld.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace battle_stage {
 
@@ -25,11 +27,7 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-stage-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-stage"));
         engine::Random::instance().seed(11);
         engine::FileUtils* const files = engine::FileUtils::getInstance();
         oldRoot_ = files->getAssetRoot();
@@ -40,17 +38,14 @@ protected:
     void TearDown() override
     {
         scene_ = nullptr;
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
-        game::GameManager::destroyInstanceForTests();
-        engine::KeyValueStore::getInstance()->close();
+        testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
+        store_.close();
         engine::FileUtils* const files = engine::FileUtils::getInstance();
         files->setAssetRoot(oldRoot_);
         files->resetSearchPaths();
         for (const std::string& path : oldPaths_) {
             files->addSearchPath(path);
         }
-        std::filesystem::remove_all(dir_);
     }
 
     static void useLevel(const std::string& fixtureDir)
@@ -73,7 +68,7 @@ protected:
 
     static engine::KeyValueStore& store() { return *engine::KeyValueStore::getInstance(); }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     std::string oldRoot_;
     std::vector<std::string> oldPaths_;
     engine::RefPtr<engine::Scene> scene_;
