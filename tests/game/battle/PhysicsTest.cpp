@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -20,6 +18,8 @@
 #include "game/battle/HelloWorld.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -70,12 +70,7 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-physics-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-physics"));
         engine::Random::instance().seed(7);
 
         world = HelloWorld::create();
@@ -91,10 +86,8 @@ protected:
     void TearDown() override
     {
         world = nullptr;
-        engine::AutoreleasePool::current().clear();
-        engine::Director::resetInstance();
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        testsupport::teardownGameState(testsupport::TeardownOrder::PoolFirst);
+        store_.close();
     }
 
     ProbeBody* addBody(const Vec2& position)
@@ -123,7 +116,7 @@ protected:
         }
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     RefPtr<HelloWorld> world;
 };
 
