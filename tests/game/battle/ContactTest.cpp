@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
@@ -15,6 +13,8 @@
 #include "game/actors/BlueWorm.h"
 #include "game/actors/Hero.h"
 #include "game/battle/HelloWorld.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -29,12 +29,7 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-contact-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-contact"));
         engine::Random::instance().seed(11);
 
         scene = engine::Scene::create();
@@ -60,10 +55,8 @@ protected:
     {
         world = nullptr;
         scene = nullptr;
-        engine::AutoreleasePool::current().clear();
-        engine::Director::resetInstance();
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        testsupport::teardownGameState(testsupport::TeardownOrder::PoolFirst);
+        store_.close();
     }
 
     static void frame(float dt) { engine::Director::getInstance()->stepFrame(dt, false); }
@@ -82,7 +75,7 @@ protected:
         return monster;
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     RefPtr<engine::Scene> scene;
     RefPtr<HelloWorld> world;
 };
