@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -21,6 +19,8 @@
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -36,12 +36,7 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-waves-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-waves"));
         engine::Random::instance().seed(3);
         auto recording = std::make_unique<engine::RecordingHost>();
         host = recording.get();
@@ -65,11 +60,9 @@ protected:
     {
         world = nullptr;
         hud = nullptr;
-        engine::AutoreleasePool::current().clear();
+        testsupport::teardownGameState(testsupport::TeardownOrder::PoolFirst);
         engine::HostBridge::install(nullptr);
-        engine::Director::resetInstance();
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        store_.close();
     }
 
     // Composes wave c with the given last announced kind.
@@ -91,7 +84,7 @@ protected:
         return world->enemies.empty() ? nullptr : world->enemies.back();
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     engine::RecordingHost* host = nullptr;
     RefPtr<game::HudLayer> hud;
     RefPtr<HelloWorld> world;
