@@ -15,6 +15,8 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Texture.h"
 #include "game/actors/BattleSpeed.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/TestAtlas.h"
 
 namespace actortest {
 
@@ -32,9 +34,9 @@ protected:
         for (const auto& [name, w, h] : kFrames) {
             addFrame(name, w, h);
         }
-        addAnimation("fire", {"fire0_0.png", "fire0_1.png"}, 0.1f);
-        addAnimation("monster1_0.png", {"monster1_0.png", "monster1_1.png"}, 0.15f);
-        addAnimation("shield", {"shield_circle0.png"}, 0.2f);
+        testsupport::TestAtlas::addAnimation("fire", {"fire0_0.png", "fire0_1.png"}, 0.1f, 0);
+        testsupport::TestAtlas::addAnimation("monster1_0.png", {"monster1_0.png", "monster1_1.png"}, 0.15f, 0);
+        testsupport::TestAtlas::addAnimation("shield", {"shield_circle0.png"}, 0.2f, 0);
         scene = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene);
         frame(0.0f);
@@ -42,8 +44,7 @@ protected:
 
     void TearDown() override
     {
-        engine::AutoreleasePool::current().clear();
-        engine::Director::resetInstance();
+        testsupport::teardownGameState(testsupport::TeardownOrder::PoolFirst);
         engine::AutoreleasePool::current().clear();
         engine::SpriteFrameCache::getInstance()->removeAll();
         engine::AnimationCache::getInstance()->removeAll();
@@ -60,15 +61,6 @@ protected:
         engine::SpriteFrame* const frame = engine::SpriteFrame::create(
             texture, engine::Rect{0.0f, 0.0f, size.width, size.height}, false, engine::Vec2{}, size);
         engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
-    }
-
-    static void addAnimation(const std::string& name, const std::vector<std::string>& names, float delay)
-    {
-        std::vector<engine::SpriteFrame*> frames;
-        for (const std::string& frameName : names) {
-            frames.push_back(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName));
-        }
-        engine::AnimationCache::getInstance()->addAnimation(engine::Animation::create(frames, delay, 0), name);
     }
 
     static bool shows(const engine::Sprite& sprite, const std::string& frameName)
