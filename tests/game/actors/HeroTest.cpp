@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "game/actors/Hero.h"
 #include "game/services/GameManager.h"
 #include "tests/game/actors/ActorFixture.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -20,11 +20,7 @@ protected:
     void SetUp() override
     {
         ActorFixture::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("bh-hero-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-hero"));
         auto recording = std::make_unique<engine::RecordingAudioEngine>();
         audio_ = recording.get();
         engine::AudioEngine::install(std::move(recording));
@@ -37,8 +33,7 @@ protected:
         game::GameManager::destroyInstanceForTests();
         engine::AutoreleasePool::current().clear();
         engine::AudioEngine::install(nullptr);
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        store_.close();
     }
 
     Hero* hero(int id)
@@ -58,7 +53,7 @@ protected:
         return n;
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     engine::RecordingAudioEngine* audio_ = nullptr;
 };
 
