@@ -13,6 +13,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -23,11 +25,7 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("bh-sound-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-sound"));
         auto recording = std::make_unique<engine::RecordingAudioEngine>();
         audio_ = recording.get();
         engine::AudioEngine::install(std::move(recording));
@@ -38,11 +36,9 @@ protected:
     }
     void TearDown() override
     {
-        GameManager::destroyInstanceForTests();
-        engine::AutoreleasePool::current().clear();
+        testsupport::teardownGameState(testsupport::TeardownOrder::HubFirst);
         engine::AudioEngine::install(nullptr);
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        store_.close();
     }
 
     // The footstep the next draw of a generator seeded with `seed` picks, after `skip` draws.
@@ -57,7 +53,7 @@ protected:
         return name;
     }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     engine::RecordingAudioEngine* audio_ = nullptr;
     GameManager* hub_ = nullptr;
 };
