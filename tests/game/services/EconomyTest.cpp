@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
-#include <filesystem>
 #include <array>
 #include <string>
 #include <vector>
@@ -15,6 +13,8 @@
 #include "game/battle/HelloWorld.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -24,29 +24,21 @@ class EconomyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-eco-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(store().open(dir_.string()));
+        ASSERT_TRUE(scratch_.open("bh-eco"));
         GameManager::destroyInstanceForTests();
         hub_ = GameManager::getInstance();
         hub_->initGameManager();
     }
     void TearDown() override
     {
-        GameManager::destroyInstanceForTests();
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
-        store().close();
-        std::filesystem::remove_all(dir_);
+        testsupport::teardownGameState(testsupport::TeardownOrder::HubFirst);
+        scratch_.close();
     }
 
     static engine::KeyValueStore& store() { return *engine::KeyValueStore::getInstance(); }
 
     GameManager* hub_ = nullptr;
-    std::filesystem::path dir_;
+    testsupport::ScratchStore scratch_;
 };
 
 TEST_F(EconomyTest, TrapPriceFollowsTheTrapsOfItsKindStanding)
