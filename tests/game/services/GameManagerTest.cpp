@@ -20,6 +20,8 @@
 #include "game/frontend/ShopLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -30,27 +32,19 @@ class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-hub-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(scratch_.open("bh-hub"));
         GameManager::destroyInstanceForTests();
     }
     void TearDown() override
     {
-        GameManager::destroyInstanceForTests();
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
+        testsupport::teardownGameState(testsupport::TeardownOrder::HubFirst);
         engine::AudioEngine::install(nullptr);
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        scratch_.close();
     }
 
     engine::KeyValueStore& store() { return *engine::KeyValueStore::getInstance(); }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore scratch_;
 };
 
 TEST_F(GameManagerTest, FreshInstallConstructsTheDocumentedStartState)
