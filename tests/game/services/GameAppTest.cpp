@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +12,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/app/GameApp.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ class GameAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("bh-app-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "store");
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open((dir_ / "store").string()));
+        ASSERT_TRUE(store_.open("bh-app", "store"));
         engine::FileUtils::getInstance()->resetSearchPaths();
         engine::FileUtils::getInstance()->setAssetRoot(BH_TEST_ASSET_DIR);
         game::GameManager::destroyInstanceForTests();
@@ -35,13 +32,10 @@ protected:
     }
     void TearDown() override
     {
-        game::GameManager::destroyInstanceForTests();
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
+        testsupport::teardownGameState(testsupport::TeardownOrder::HubFirst);
         engine::AudioEngine::install(nullptr);
         engine::FileUtils::getInstance()->resetSearchPaths();
-        engine::KeyValueStore::getInstance()->close();
-        fs::remove_all(dir_);
+        store_.close();
     }
 
     void runSeconds(double seconds)
@@ -63,15 +57,15 @@ protected:
     }
 
     game::GameApp app_;
-    fs::path dir_;
+    testsupport::ScratchStore store_;
 };
 
 TEST_F(GameAppTest, FreshStartWritesVolumesAndGoalsDurably)
 {
     // Only the main database file: what a flush put there survives losing the journal.
-    const fs::path copy = dir_ / "copy";
+    const fs::path copy = store_.dir() / "copy";
     fs::create_directories(copy);
-    fs::copy_file(dir_ / "store" / "store.sqlite", copy / "store.sqlite");
+    fs::copy_file(store_.dir() / "store" / "store.sqlite", copy / "store.sqlite");
     engine::KeyValueStore flushed;
     ASSERT_TRUE(flushed.open(copy.string()));
     EXPECT_FLOAT_EQ(flushed.getFloatForKey("MusicVolumn", -1.0f), 0.3f);
