@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +17,8 @@
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = fs::temp_directory_path() / ("bh-hud-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-hud"));
         auto recording = std::make_unique<engine::RecordingAudioEngine>();
         audio_ = recording.get();
         engine::AudioEngine::install(std::move(recording));
@@ -68,18 +65,15 @@ protected:
         hud_ = nullptr;
         battleScene_ = nullptr;
         title_ = nullptr;
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
-        game::GameManager::destroyInstanceForTests();
+        testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
         engine::AudioEngine::install(nullptr);
-        engine::KeyValueStore::getInstance()->close();
+        store_.close();
         engine::FileUtils* const files = engine::FileUtils::getInstance();
         files->setAssetRoot(oldRoot_);
         files->resetSearchPaths();
         for (const std::string& path : oldPaths_) {
             files->addSearchPath(path);
         }
-        fs::remove_all(dir_);
     }
 
     static void step() { engine::Director::getInstance()->stepFrame(0.02f, false); }
@@ -95,7 +89,7 @@ protected:
 
     static game::GameManager& hub() { return *game::GameManager::getInstance(); }
 
-    fs::path dir_;
+    testsupport::ScratchStore store_;
     engine::RecordingAudioEngine* audio_ = nullptr;
     std::string oldRoot_;
     std::vector<std::string> oldPaths_;
@@ -194,7 +188,7 @@ TEST_F(HudLayerTest, GameOverPanelComesUpAtNormalSpeedWithAClick)
 TEST_F(HudLayerTest, RestartWithoutALevelFallsBackToTheTitle)
 {
     // An empty asset root: the new battle cannot build its level.
-    engine::FileUtils::getInstance()->setAssetRoot(dir_.string());
+    engine::FileUtils::getInstance()->setAssetRoot(store_.dir().string());
     engine::FileUtils::getInstance()->resetSearchPaths();
     hub().newRun = true;
     {
