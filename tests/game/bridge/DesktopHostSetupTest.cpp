@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,8 @@
 #include "game/bridge/DesktopHostSetup.h"
 #include "game/bridge/NativeInterface.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
 
 namespace {
 
@@ -28,13 +29,9 @@ class DesktopHostSetupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("bh-desk-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ASSERT_TRUE(store().open(dir_.string()));
+        ASSERT_TRUE(scratch_.open("bh-desk"));
         DesktopHostSetup::Options options;
-        options.picturesDir = (dir_ / "Pictures").string();
+        options.picturesDir = (scratch_.dir() / "Pictures").string();
         options.urlLauncher = [this](const std::string& url) {
             opened_.push_back(url);
             return true;
@@ -44,16 +41,13 @@ protected:
     void TearDown() override
     {
         engine::HostBridge::install(nullptr);
-        game::GameManager::destroyInstanceForTests();
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
-        store().close();
-        fs::remove_all(dir_);
+        testsupport::teardownGameState(testsupport::TeardownOrder::HubFirst);
+        scratch_.close();
     }
 
     static engine::KeyValueStore& store() { return *engine::KeyValueStore::getInstance(); }
 
-    fs::path dir_;
+    testsupport::ScratchStore scratch_;
     std::vector<std::string> opened_;
 };
 
@@ -93,17 +87,17 @@ TEST_F(DesktopHostSetupTest, OnlyWebAddressesReachTheBrowser)
 
 TEST_F(DesktopHostSetupTest, SharedPictureIsCopiedToThePicturesFolder)
 {
-    const fs::path shot = dir_ / "screenShot_3.png";
+    const fs::path shot = scratch_.dir() / "screenShot_3.png";
     std::ofstream(shot) << "png bytes";
     engine::ScopedLogCapture log;
     NativeInterface::sharePhoto(shot.c_str(), "WAVE 30");
-    const fs::path copy = dir_ / "Pictures" / "screenShot_3.png";
+    const fs::path copy = scratch_.dir() / "Pictures" / "screenShot_3.png";
     EXPECT_TRUE(fs::exists(copy));
     EXPECT_TRUE(log.contains(copy.string()));
 
-    NativeInterface::sharePhoto((dir_ / "missing.png").c_str(), "x");
+    NativeInterface::sharePhoto((scratch_.dir() / "missing.png").c_str(), "x");
     NativeInterface::sharePhoto("", "x");
-    EXPECT_FALSE(fs::exists(dir_ / "Pictures" / "missing.png"));
+    EXPECT_FALSE(fs::exists(scratch_.dir() / "Pictures" / "missing.png"));
 }
 
 TEST_F(DesktopHostSetupTest, VideoCountsDownOverTheSceneThenReportsItFinished)
