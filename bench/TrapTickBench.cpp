@@ -223,6 +223,8 @@ public:
         world_.traps.clear();
         for (Placed& placed : traps_) {
             game::Trap& trap = *placed.trap;
+            // Their actions of the last tick go too, or they pile up over the iterations.
+            trap.stopAllActions();
             trap.setPosition(placed.position);
             trap.desiredPosition = placed.position;
             trap.ready = true;
