@@ -106,6 +106,29 @@ void Droppable::setFlippedX(bool left)
     flipped = left;
 }
 
+// The start both walking steps share: ground bookkeeping, facing and the jump wish.
+// False when the step ends here (a jump animation has just landed).
+bool Droppable::beginWalkStep()
+{
+    if (onGround) {
+        jumpConsumed = false;
+        if (animState == 2) {
+            animState = 0;
+            onLanded();
+            return false;
+        }
+    }
+    if (moveLeft && !flipped) {
+        setFlippedX(true);
+    } else if (moveRight && flipped) {
+        setFlippedX(false);
+    }
+    if (!jumpRequest) {
+        jumpConsumed = false;
+    }
+    return true;
+}
+
 void Droppable::updatePosition(float dt)
 {
     const bool doubleSpeed = BattleSpeed::isDoubleSpeed();
@@ -116,21 +139,8 @@ void Droppable::updatePosition(float dt)
     const bool left = moveLeft && !stopX;
     const bool right = moveRight && !stopX;
 
-    if (onGround) {
-        jumpConsumed = false;
-        if (animState == 2) {
-            animState = 0;
-            onLanded();
-            return;
-        }
-    }
-    if (moveLeft && !flipped) {
-        setFlippedX(true);
-    } else if (moveRight && flipped) {
-        setFlippedX(false);
-    }
-    if (!jumpRequest) {
-        jumpConsumed = false;
+    if (!beginWalkStep()) {
+        return;
     }
 
     engine::Vec2 v = velocity + gravity * dt;
@@ -236,21 +246,8 @@ void Droppable::updatePositionWithoutAccel(float dt)
     const bool left = moveLeft && !stopX;
     const bool right = moveRight && !stopX;
 
-    if (onGround) {
-        jumpConsumed = false;
-        if (animState == 2) {
-            animState = 0;
-            onLanded();
-            return;
-        }
-    }
-    if (moveLeft && !flipped) {
-        setFlippedX(true);
-    } else if (moveRight && flipped) {
-        setFlippedX(false);
-    }
-    if (!jumpRequest) {
-        jumpConsumed = false;
+    if (!beginWalkStep()) {
+        return;
     }
 
     engine::Vec2 v = velocity + gravity * dt;

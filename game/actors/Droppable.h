@@ -118,6 +118,9 @@ protected:
 
     Droppable();
     ~Droppable() override;
+
+    // Shared start of the walking steps; false when the step ends at once.
+    bool beginWalkStep();
 };
 
 } // namespace game
