@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <vector>
-
-#include <unistd.h>
 
 #include "engine/assets/AnimationCache.h"
 #include "engine/assets/SpriteFrameCache.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteBatchNode.h"
-#include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Texture.h"
-#include "engine/storage/KeyValueStore.h"
 #include "engine/tilemap/TileMap.h"
 #include "game/actors/BlueWorm.h"
 #include "game/actors/Droppable.h"
@@ -25,6 +18,9 @@
 #include "game/actors/TrapFactory.h"
 #include "game/battle/HelloWorld.h"
 #include "game/services/GameManager.h"
+#include "tests/support/GameStateTeardown.h"
+#include "tests/support/ScratchStore.h"
+#include "tests/support/TestAtlas.h"
 
 // One combat step in which an earlier hit changes what a later shot or trap meets: a hit
 // pushes a monster 2 up, a kill takes it out of the list. Whatever the step remembers of
@@ -60,13 +56,7 @@ const Vec2 kMonsterAt{100.0f, 36.0f};
 const Vec2 kAboveBox{100.0f, 53.0f};
 const Vec2 kBelowBox{100.0f, 13.0f};
 
-struct FrameSpec {
-    const char* name;
-    float width;
-    float height;
-};
-
-const FrameSpec kFrames[] = {
+const testsupport::AtlasFrame kFrames[] = {
     {"monster0_0.png", 48, 40}, {"whiteExplode.png", 16, 16}, {"particle.png", 6, 6},   {"explosion0.png", 32, 32},
     {"critical.png", 36, 24},   {"coin0.png", 32, 32},        {"fire0_0.png", 16, 16},  {"energyBar.png", 18, 4},
     {"energyBarGreen.png", 2, 2}, {"energyBarYellow.png", 2, 2}, {"energyBarRed.png", 2, 2}, {"spike.png", 16, 16},
@@ -80,26 +70,12 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bh-combatpass-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::KeyValueStore::getInstance()->open(dir_.string()));
+        ASSERT_TRUE(store_.open("bh-combatpass"));
         engine::Random::instance().seed(5);
 
-        texture_ = engine::Texture::createFromPixels(1024, 64, std::vector<uint32_t>(1024 * 64, 0xffffffffu));
-        float x = 0.0f;
-        for (const FrameSpec& spec : kFrames) {
-            engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-                engine::SpriteFrame::create(texture_.get(), engine::Rect{x, 0.0f, spec.width, spec.height}),
-                spec.name);
-            x += spec.width + 1.0f;
-        }
+        texture_ = testsupport::TestAtlas::build(1024, 64, kFrames, 1.0f);
         for (const char* name : {"fire", "explosion", "coin"}) {
-            std::vector<engine::SpriteFrame*> frames{
-                engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("fire0_0.png")};
-            engine::AnimationCache::getInstance()->addAnimation(engine::Animation::create(frames, 0.1f, 1), name);
+            testsupport::TestAtlas::addAnimation(name, {"fire0_0.png"}, 0.1f, 1);
         }
 
         scene_ = engine::Scene::create();
@@ -122,13 +98,10 @@ protected:
     {
         layer_ = nullptr;
         scene_ = nullptr;
-        engine::Director::resetInstance();
-        engine::AutoreleasePool::current().clear();
+        testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
         engine::SpriteFrameCache::getInstance()->removeAll();
         engine::AnimationCache::getInstance()->removeAll();
-        game::GameManager::destroyInstanceForTests();
-        engine::KeyValueStore::getInstance()->close();
-        std::filesystem::remove_all(dir_);
+        store_.close();
     }
 
     // On the ground and in the land list, so a hit pushes it.
@@ -188,7 +161,7 @@ protected:
 
     bool isSpent(const RefPtr<game::Droppable>& shot) const { return !layer_->heroMissiles.contains(shot.get()); }
 
-    std::filesystem::path dir_;
+    testsupport::ScratchStore store_;
     RefPtr<engine::Texture> texture_;
     RefPtr<engine::Scene> scene_;
     RefPtr<game::HelloWorld> layer_;
