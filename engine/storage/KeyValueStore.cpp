@@ -134,6 +134,7 @@ bool KeyValueStore::open(const std::string& directory)
     }
     const std::string file = (std::filesystem::path(directory) / kFileName).string();
     std::string error;
+    ++session_;
     if (openFile(file, error)) {
         path_ = file;
         return true;
@@ -311,6 +312,11 @@ void KeyValueStore::close()
     if (db_ == nullptr) {
         return;
     }
+    if (groupDepth_ > 0) {
+        // Shutting down inside a step: keep what the step wrote.
+        groupDepth_ = 0;
+        commitGroup();
+    }
     flush();
     closeHandle();
     path_.clear();
@@ -319,6 +325,11 @@ void KeyValueStore::close()
 void KeyValueStore::flush()
 {
     if (db_ == nullptr) {
+        return;
+    }
+    if (groupDepth_ > 0) {
+        // A checkpoint now would sync the group's half; sync after its commit.
+        flushAfterGroup_ = true;
         return;
     }
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
@@ -464,7 +475,8 @@ void KeyValueStore::setDoubleForKey(const std::string& key, double value)
 bool KeyValueStore::writable()
 {
     if (db_ != nullptr) {
-        return true;
+        // After a failed write the group is lost; its later writes must not land alone.
+        return !(groupDepth_ > 0 && groupFailed_);
     }
     if (!warnedClosed_) {
         warnedClosed_ = true;
@@ -499,9 +511,63 @@ bool KeyValueStore::finishWrite(const std::string& key)
 {
     if (!bindKey(upsert_, key) || sqlite3_step(upsert_) != SQLITE_DONE) {
         logError("store: cannot write %s: %s", key.c_str(), sqlite3_errmsg(db_));
+        if (groupDepth_ > 0) {
+            groupFailed_ = true;
+        }
         return false;
     }
     return true;
+}
+
+unsigned long long KeyValueStore::beginGroup()
+{
+    if (db_ == nullptr) {
+        return 0;
+    }
+    if (groupDepth_ == 0) {
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            logError("store: cannot start a transaction: %s", sqlite3_errmsg(db_));
+            return 0;
+        }
+        groupFailed_ = false;
+        flushAfterGroup_ = false;
+    }
+    ++groupDepth_;
+    return session_;
+}
+
+void KeyValueStore::endGroup(unsigned long long session, bool failed)
+{
+    // A guard from before a close or reopen has nothing left to end.
+    if (session == 0 || session != session_ || db_ == nullptr || groupDepth_ == 0) {
+        return;
+    }
+    if (failed) {
+        groupFailed_ = true;
+    }
+    if (--groupDepth_ == 0) {
+        commitGroup();
+    }
+}
+
+void KeyValueStore::commitGroup()
+{
+    if (groupFailed_) {
+        if (sqlite3_get_autocommit(db_) == 0) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        logError("store: a group of writes failed and was rolled back");
+    } else if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logError("store: commit failed: %s", sqlite3_errmsg(db_));
+        if (sqlite3_get_autocommit(db_) == 0) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    groupFailed_ = false;
+    if (flushAfterGroup_) {
+        flushAfterGroup_ = false;
+        flush();
+    }
 }
 
 } // namespace engine

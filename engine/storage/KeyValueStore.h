@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/StoreTransaction.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -13,8 +15,8 @@ namespace engine {
 enum class StoreType { Bool = 0, Integer = 1, Float = 2, Double = 3 };
 
 // Persistent typed key-value store in one SQLite file (store.sqlite) under a
-// directory. Every set is committed at once; flush() makes it survive power loss.
-// Main thread only.
+// directory. Every set is committed at once unless a StoreTransaction groups it
+// with others; flush() makes it survive power loss. Main thread only.
 class KeyValueStore {
 public:
     static KeyValueStore* getInstance();
@@ -53,6 +55,8 @@ public:
     void flush();
 
 private:
+    friend class StoreTransaction;
+
     struct Stored {
         StoreType type = StoreType::Integer;
         bool isReal = false;
@@ -66,6 +70,11 @@ private:
     bool bindKey(sqlite3_stmt* statement, const std::string& key) const;
     bool finishWrite(const std::string& key);
     bool writable();
+    // Grouping for StoreTransaction; the session tells a guard whether the
+    // store it began on is still the one open.
+    unsigned long long beginGroup();
+    void endGroup(unsigned long long session, bool failed);
+    void commitGroup();
 
     bool openFile(const std::string& file, std::string& error);
     bool checkSchema(std::string& error);
@@ -78,6 +87,10 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     std::string path_;
     bool warnedClosed_ = false;
+    unsigned long long session_ = 0;
+    int groupDepth_ = 0;
+    bool groupFailed_ = false;
+    bool flushAfterGroup_ = false;
 };
 
 } // namespace engine

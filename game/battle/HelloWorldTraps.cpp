@@ -74,6 +74,8 @@ void HelloWorld::AddTrap(const engine::Vec2& tile, int kind, int level, bool loa
         return;
     }
     const engine::RefPtr<Trap> keep(trap);
+    // The charge and the tile record land together or not at all.
+    const engine::StoreTransaction purchase(*engine::KeyValueStore::getInstance());
 
     if (!readBool(keys::TrapUsed)) {
         writeBool(keys::TrapUsed, true);
@@ -207,6 +209,7 @@ void HelloWorld::SaveTrap(const engine::Vec2& tile, int kind, int level)
 {
     const std::string type = typeKey(tile);
     const std::string levels = levelKey(tile);
+    const engine::StoreTransaction record(*engine::KeyValueStore::getInstance());
     writeInt(type, kind);
     writeInt(levels, level);
     engine::log("save_%s,%d", type.c_str(), kind);
@@ -215,6 +218,7 @@ void HelloWorld::SaveTrap(const engine::Vec2& tile, int kind, int level)
 
 void HelloWorld::RemoveTrapRecord(const engine::Vec2& tile)
 {
+    const engine::StoreTransaction record(*engine::KeyValueStore::getInstance());
     writeInt(typeKey(tile), -1);
     writeInt(levelKey(tile), 0);
 }
@@ -227,6 +231,8 @@ std::string HelloWorld::GetCoordinateKey(const engine::Vec2& tile) const
 void HelloWorld::LoadPreviousTraps()
 {
     engine::KeyValueStore* const store = engine::KeyValueStore::getInstance();
+    // One commit and one sync for the whole field, not one per trap.
+    const engine::StoreTransaction load(*store);
     for (const engine::Vec2& tile : trapAreaCells()) {
         const std::string type = typeKey(tile);
         // Read unclamped: a kind outside the table is an empty tile, not the nearest kind.
@@ -245,6 +251,7 @@ void HelloWorld::LoadPreviousTraps()
 
 void HelloWorld::ResetPreviousTraps()
 {
+    const engine::StoreTransaction reset(*engine::KeyValueStore::getInstance());
     for (const engine::Vec2& tile : trapAreaCells()) {
         RemoveTrapRecord(tile);
     }
@@ -284,6 +291,7 @@ void HelloWorld::UpgradeTrap(const engine::Vec2& tile)
     if (trap == nullptr) {
         return;
     }
+    const engine::StoreTransaction upgrade(*engine::KeyValueStore::getInstance());
     trap->level = Trap::clampLevel(saturatingAdd(trap->level, 1));
     trap->trapValue = saturatingAdd(trap->trapValue, kValuePerLevel);
     if (trap->kind == Wall) {

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/actors/Trap.h"
 #include "game/battle/HelloWorld.h"
 #include "game/services/GameManager.h"
@@ -323,6 +324,8 @@ void HudLayer::SellTrapOk()
         return;
     }
     const int refund = static_cast<int>(static_cast<long long>(trap->trapValue) * 60 / 100);
+    // The cleared record and the refunded coins are one write.
+    const engine::StoreTransaction sale(*engine::KeyValueStore::getInstance());
     battle->SellTrap(upgradeTile_);
     hub->AddCoin(refund);
     if (coinLabel != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/battle/HelloWorld.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
@@ -84,6 +85,7 @@ int GameManager::GetCoin() const
 
 void GameManager::AddStarCount(int n)
 {
+    const engine::StoreTransaction credit(*engine::KeyValueStore::getInstance());
     starCount = saturatingAdd(starCount, n);
     writeInt(keys::StarCount, starCount);
     if (HudLayer* const hud = hudLayer.get(); hud != nullptr && hud->starLabel != nullptr) {
