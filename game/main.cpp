@@ -31,6 +31,8 @@
 #include "game/battle/BattleScriptCommands.h"
 #include "game/bridge/DesktopHostSetup.h"
 #include "game/services/GameConfig.h"
+#include "game/services/ServiceScriptCommands.h"
+#include "game/services/TimeManager.h"
 #include "game/text/LanguageManager.h"
 
 namespace {
@@ -317,6 +319,13 @@ int main(int argc, char** argv)
         hostOptions.picturesDir = dataDir + "/Pictures";
     }
     game::DesktopHostSetup::install(hostOptions);
+    if (options.headless) {
+        // Headless runs never reach the network, and their device clock is the frame clock,
+        // so a run replays exactly; a script serves the time itself (serve-time).
+        game::TimeManager::setHeadlessDefaults([] {
+            return static_cast<long long>(engine::Director::getInstance()->getClock().now());
+        });
+    }
 
     std::unique_ptr<engine::ScriptRunner> script;
     if (!options.script.empty()) {
@@ -325,6 +334,7 @@ int main(int argc, char** argv)
         engine::registerStoreScriptCommands(*script);
         engine::ui::registerUiScriptCommands(*script);
         game::registerBattleScriptCommands(*script);
+        game::registerServiceScriptCommands(*script);
         if (!script->loadFile(options.script)) {
             return 1;
         }
