@@ -21,6 +21,7 @@
 #include "engine/platform/ScriptRunner.h"
 #include "engine/platform/SdlAudioEngine.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/StopSignals.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/StoreScriptCommands.h"
@@ -306,6 +307,7 @@ int main(int argc, char** argv)
     if (!platform.open(platformOptions)) {
         return 1;
     }
+    engine::installStopSignals();
     if (!options.headless) {
         engine::AudioEngine::install(std::make_unique<engine::SdlAudioEngine>());
     }
@@ -355,5 +357,6 @@ int main(int argc, char** argv)
     engine::HostBridge::install(nullptr);
     engine::KeyValueStore::getInstance()->close();
     platform.close();
-    return status;
+    // Stopped from outside: a clean stop, but not a finished run.
+    return engine::stopSignal() != 0 ? 128 + engine::stopSignal() : status;
 }
