@@ -55,6 +55,8 @@ struct Options {
     long frames = -1;
     bool demo = false;
     bool help = false;
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 
 void printUsage(FILE* out)
@@ -71,6 +73,8 @@ void printUsage(FILE* out)
                  "  --assets DIR        runtime asset directory\n"
                  "  --validate-data     check the game's assets and exit\n"
                  "  --lang xx           interface language\n"
+                 "  --window-size WxH   window (or headless frame) size in pixels; the design\n"
+                 "                      height stays 1136 and the width follows\n"
                  "  --demo              run the engine demo scene instead of the game\n"
                  "  --help              this text\n");
 }
@@ -127,6 +131,13 @@ bool parseArguments(int argc, char** argv, Options& options)
             }
         } else if (arg == "--lang") {
             if (!value(options.lang) || options.lang.empty()) {
+                return false;
+            }
+        } else if (arg == "--window-size") {
+            if (!value(text) ||
+                !engine::SdlPlatform::parseWindowSize(text, options.windowWidth, options.windowHeight)) {
+                std::fprintf(stderr, "brackenhold: --window-size takes WxH, each side %d..%d\n",
+                             engine::SdlPlatform::kMinWindowSide, engine::SdlPlatform::kMaxWindowSide);
                 return false;
             }
         } else if (arg == "--seed") {
@@ -304,6 +315,8 @@ int main(int argc, char** argv)
     platformOptions.headless = options.headless;
     platformOptions.drawEveryFrame = options.drawEveryFrame;
     platformOptions.headlessFrames = options.frames;
+    platformOptions.windowWidth = options.windowWidth;
+    platformOptions.windowHeight = options.windowHeight;
     if (!platform.open(platformOptions)) {
         return 1;
     }

@@ -180,6 +180,18 @@ int validateAssets(const AssetManifest& manifest)
             validator.report(extra.filename, problem);
         }
     }
+    for (const AssetMultiCheck& multi : manifest.multiChecks) {
+        const std::string path = FileUtils::getInstance()->fullPathForFilename(multi.filename);
+        if (path.empty()) {
+            validator.report(multi.filename, "not found");
+            continue;
+        }
+        if (multi.check) {
+            for (const std::string& problem : multi.check(path)) {
+                validator.report(multi.filename, problem);
+            }
+        }
+    }
     return validator.problems();
 }
 

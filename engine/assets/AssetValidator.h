@@ -13,6 +13,13 @@ struct AssetCheck {
     std::function<std::string(const std::string& fullPath)> check;
 };
 
+// Same for a file with several independent faults (a layout missing three widgets): each
+// string returned is its own problem.
+struct AssetMultiCheck {
+    std::string filename;
+    std::function<std::vector<std::string>(const std::string& fullPath)> check;
+};
+
 // Everything the game names, by the names it uses (resolved through FileUtils).
 struct AssetManifest {
     std::vector<std::string> spriteSheets;
@@ -24,6 +31,7 @@ struct AssetManifest {
     std::vector<std::string> stringTables;
     std::vector<std::string> requiredFrames;
     std::vector<AssetCheck> extraChecks;
+    std::vector<AssetMultiCheck> multiChecks;  // run after extraChecks
 };
 
 // What the asset pipeline writes today.

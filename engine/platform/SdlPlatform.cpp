@@ -56,6 +56,33 @@ EventDispatcher& dispatcher()
 
 } // namespace
 
+bool SdlPlatform::parseWindowSize(const std::string& text, int& width, int& height)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) {
+        return false;
+    }
+    const auto side = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        const int value = std::stoi(digits);
+        if (value < kMinWindowSide || value > kMaxWindowSide) {
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    int w = 0;
+    int h = 0;
+    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 Viewport SdlPlatform::fitViewport(int outputWidth, int outputHeight)
 {
     const int width = std::max(1, outputWidth);
@@ -127,8 +154,9 @@ bool SdlPlatform::openWindow()
     }
     const float fit = std::min({1.0f, static_cast<float>(usable.w) / kDesignWidth,
                                 static_cast<float>(usable.h - 40) / kDesignHeight});
-    const int width = std::max(160, static_cast<int>(kDesignWidth * fit));
-    const int height = std::max(284, static_cast<int>(kDesignHeight * fit));
+    const bool asked = options_.windowWidth > 0 && options_.windowHeight > 0;
+    const int width = asked ? options_.windowWidth : std::max(160, static_cast<int>(kDesignWidth * fit));
+    const int height = asked ? options_.windowHeight : std::max(284, static_cast<int>(kDesignHeight * fit));
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     window_ = SDL_CreateWindow("Brackenhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -152,7 +180,10 @@ bool SdlPlatform::openWindow()
 
 bool SdlPlatform::openOffscreen()
 {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kDesignWidth, kDesignHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    const bool asked = options_.windowWidth > 0 && options_.windowHeight > 0;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, asked ? options_.windowWidth : kDesignWidth,
+                                              asked ? options_.windowHeight : kDesignHeight, 32,
+                                              SDL_PIXELFORMAT_RGBA32);
     if (surface_ == nullptr) {
         std::fprintf(stderr, "brackenhold: cannot make the offscreen surface: %s\n", SDL_GetError());
         return false;

@@ -21,6 +21,11 @@ struct PlatformOptions {
     bool drawEveryFrame = false;
     // Headless without a script: frames to run before stopping (negative: until the game ends).
     long headlessFrames = -1;
+    // The window's first size, or the headless surface's size, in pixels; 0 x 0: the default
+    // (the design size, scaled down to fit the desktop for a window). The design height stays
+    // kDesignHeight and the design width follows the aspect.
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 
 // The part of the output the game draws in, in pixels.
@@ -44,6 +49,10 @@ public:
     static constexpr float kMaxDesignWidth = 852.0f;
     // Fixed height: the design height fills the output unless the width leaves the range above.
     static Viewport fitViewport(int outputWidth, int outputHeight);
+    // "WxH" with each side kMinWindowSide..kMaxWindowSide; false leaves the outputs alone.
+    static constexpr int kMinWindowSide = 64;
+    static constexpr int kMaxWindowSide = 8192;
+    static bool parseWindowSize(const std::string& text, int& width, int& height);
 
     SdlPlatform();
     ~SdlPlatform();

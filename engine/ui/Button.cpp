@@ -22,9 +22,9 @@ bool Button::init()
     if (!Widget::init()) {
         return false;
     }
-    normal_ = Sprite::create();
-    pressed_ = Sprite::create();
-    disabled_ = Sprite::create();
+    normal_ = Scale9Sprite::create();
+    pressed_ = Scale9Sprite::create();
+    disabled_ = Scale9Sprite::create();
     if (!normal_ || !pressed_ || !disabled_) {
         return false;
     }
@@ -96,6 +96,24 @@ void Button::setContentSize(const Size& size)
     Widget::setContentSize(size);
     if (normal_) {
         refit();
+    }
+}
+
+void Button::setScale9Enabled(bool enabled)
+{
+    scale9Enabled_ = enabled;
+    for (Scale9Sprite* sprite : {normal_.get(), pressed_.get(), disabled_.get()}) {
+        sprite->setScale9Enabled(enabled);
+        sprite->setScale(1.0f);
+    }
+    refit();
+}
+
+void Button::setCapInsets(const Rect& insets)
+{
+    capInsets_ = insets;
+    for (Scale9Sprite* sprite : {normal_.get(), pressed_.get(), disabled_.get()}) {
+        sprite->setCapInsets(insets);
     }
 }
 

@@ -4,11 +4,11 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/ui/PictureSource.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
 class Label;
-class Sprite;
 } // namespace engine
 
 namespace engine::ui {
@@ -51,6 +51,11 @@ public:
 
     // Back to the normal picture's size.
     void ignoreContentAdaptWithSize(bool ignore);
+    // Nine-sliced stretching of all three pictures (see Scale9Sprite); insets in the pictures' pixels.
+    void setScale9Enabled(bool enabled);
+    bool isScale9Enabled() const { return scale9Enabled_; }
+    void setCapInsets(const Rect& insets);
+    const Rect& getCapInsets() const { return capInsets_; }
     void setContentSize(const Size& size) override;
 
     Sprite* getNormalRenderer() const { return normal_.get(); }
@@ -72,14 +77,16 @@ protected:
     void refit();
     void rebuildTitle();
 
-    RefPtr<Sprite> normal_;
-    RefPtr<Sprite> pressed_;
-    RefPtr<Sprite> disabled_;
+    RefPtr<Scale9Sprite> normal_;
+    RefPtr<Scale9Sprite> pressed_;
+    RefPtr<Scale9Sprite> disabled_;
     bool normalLoaded_ = false;
     bool pressedLoaded_ = false;
     bool disabledLoaded_ = false;
     bool customSize_ = false;
     bool pressedActionEnabled_ = false;
+    bool scale9Enabled_ = false;
+    Rect capInsets_;
     float zoomScale_ = 0.1f;
 
     RefPtr<Label> title_;

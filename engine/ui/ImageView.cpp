@@ -19,7 +19,7 @@ bool ImageView::init()
     if (!Widget::init()) {
         return false;
     }
-    renderer_ = Sprite::create();
+    renderer_ = Scale9Sprite::create();
     if (!renderer_) {
         return false;
     }
@@ -61,6 +61,30 @@ void ImageView::ignoreContentAdaptWithSize(bool ignore)
         Widget::setContentSize(renderer_->getContentSize());
         fitSpriteTo(*renderer_, getContentSize());
     }
+}
+
+void ImageView::setScale9Enabled(bool enabled)
+{
+    renderer_->setScale9Enabled(enabled);
+    if (renderer_->isVisible()) {
+        renderer_->setScale(1.0f);
+        fitSpriteTo(*renderer_, getContentSize());
+    }
+}
+
+bool ImageView::isScale9Enabled() const
+{
+    return renderer_->isScale9Enabled();
+}
+
+void ImageView::setCapInsets(const Rect& insets)
+{
+    renderer_->setCapInsets(insets);
+}
+
+const Rect& ImageView::getCapInsets() const
+{
+    return renderer_->getCapInsets();
 }
 
 void ImageView::setContentSize(const Size& size)

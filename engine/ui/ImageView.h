@@ -4,11 +4,8 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/ui/PictureSource.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Widget.h"
-
-namespace engine {
-class Sprite;
-}
 
 namespace engine::ui {
 
@@ -25,6 +22,11 @@ public:
     Sprite* getRenderer() const { return renderer_.get(); }
     // Back to the picture's own size.
     void ignoreContentAdaptWithSize(bool ignore);
+    // Nine-sliced stretching (see Scale9Sprite); insets in the picture's pixels.
+    void setScale9Enabled(bool enabled);
+    bool isScale9Enabled() const;
+    void setCapInsets(const Rect& insets);
+    const Rect& getCapInsets() const;
 
     void setContentSize(const Size& size) override;
     const char* getDescription() const override { return "ImageView"; }
@@ -35,7 +37,7 @@ protected:
 
     ImageView() = default;
 
-    RefPtr<Sprite> renderer_;
+    RefPtr<Scale9Sprite> renderer_;
     std::string textureName_;
     bool customSize_ = false;
 };

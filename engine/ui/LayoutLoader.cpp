@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -32,6 +34,15 @@ using rapidjson::Value;
 constexpr int kMaxDepth = 64;
 // Keeps wild numbers from turning into infinities or overflowing integer casts.
 constexpr float kMaxCoordinate = 1.0e6f;
+// Included layouts per top-level load: a file that includes the next one twice, over and over,
+// must not multiply into millions of nodes.
+constexpr int kMaxIncludes = 4096;
+
+// The files being built, outermost first, and how many were included so far.
+struct IncludeState {
+    std::vector<std::string> open;
+    int count = 0;
+};
 
 float clampCoordinate(double value)
 {
@@ -54,9 +65,12 @@ uint8_t clampByte(const Value& value)
 
 class Builder {
 public:
-    Builder(const std::string& file, LayoutRoot& root) : file_(file), root_(root) {}
+    Builder(const std::string& file, LayoutRoot& root, IncludeState& includes)
+        : file_(file), root_(root), includes_(includes)
+    {
+    }
 
-    void buildRoot(const Value& object);
+    void buildRoot(const Value& object, int depth);
     std::shared_ptr<const TimelineData> parseTimeline(const Value& object);
 
 private:
@@ -66,6 +80,10 @@ private:
     }
 
     Node* createOfKind(const std::string& kind, const std::string& where);
+    // The included file's root (a LayoutRoot, empty when the file cannot be used).
+    Node* buildInclude(const Value& object, const std::string& where, int depth);
+    bool rect(const Value& object, const char* key, Rect& out, const std::string& where);
+    void readMargin(const Value& object, PercentPlacement& placement, const std::string& where);
     void buildChildren(const Value& object, Node& parent, int depth);
     Node* buildNode(const Value& object, Node& parent, int depth);
     void applyCommon(const Value& object, Node& node, Node& parent, const std::string& where);
@@ -87,7 +105,10 @@ private:
 
     std::string file_;
     LayoutRoot& root_;
+    IncludeState& includes_;
 };
+
+bool parse(const std::string& json, const std::string& sourceName, rapidjson::Document& document);
 
 const Value* member(const Value& object, const char* key)
 {
@@ -165,6 +186,42 @@ bool Builder::pair(const Value& object, const char* key, Vec2& out, const std::s
     return true;
 }
 
+bool Builder::rect(const Value& object, const char* key, Rect& out, const std::string& where)
+{
+    const Value* value = member(object, key);
+    if (value == nullptr) {
+        return false;
+    }
+    const bool shaped = value->IsArray() && value->Size() == 4 &&
+                        std::all_of(value->Begin(), value->End(), [](const Value& v) { return v.IsNumber(); });
+    if (!shaped) {
+        problem(where, (std::string("\"") + key + "\" should be [x, y, w, h]").c_str());
+        return false;
+    }
+    out = Rect(std::max(0.0f, clampCoordinate((*value)[0].GetDouble())),
+               std::max(0.0f, clampCoordinate((*value)[1].GetDouble())),
+               std::max(0.0f, clampCoordinate((*value)[2].GetDouble())),
+               std::max(0.0f, clampCoordinate((*value)[3].GetDouble())));
+    return true;
+}
+
+void Builder::readMargin(const Value& object, PercentPlacement& placement, const std::string& where)
+{
+    const Value* margin = member(object, "margin");
+    if (margin == nullptr) {
+        return;
+    }
+    if (!margin->IsObject()) {
+        problem(where, "\"margin\" should be an object of left, right, top, bottom");
+        return;
+    }
+    float f = 0.0f;
+    if (number(*margin, "left", f, where)) placement.left = f;
+    if (number(*margin, "right", f, where)) placement.right = f;
+    if (number(*margin, "top", f, where)) placement.top = f;
+    if (number(*margin, "bottom", f, where)) placement.bottom = f;
+}
+
 bool Builder::color(const Value& object, const char* key, Color4B& out, const std::string& where)
 {
     const Value* value = member(object, key);
@@ -214,7 +271,42 @@ Node* Builder::createOfKind(const std::string& kind, const std::string& where)
     return Node::create();
 }
 
-void Builder::buildRoot(const Value& object)
+Node* Builder::buildInclude(const Value& object, const std::string& where, int depth)
+{
+    LayoutRoot* included = LayoutRoot::create();
+    if (included == nullptr) {
+        return nullptr;
+    }
+    std::string file;
+    if (!text(object, "file", file, where) || file.empty()) {
+        problem(where, "an Include needs \"file\"; left empty");
+        return included;
+    }
+    if (std::find(includes_.open.begin(), includes_.open.end(), file) != includes_.open.end()) {
+        problem(where, ("includes \"" + file + "\" inside itself; left empty").c_str());
+        return included;
+    }
+    if (++includes_.count > kMaxIncludes) {
+        problem(where, ("too many included layouts; \"" + file + "\" left empty").c_str());
+        return included;
+    }
+    std::string contents;
+    if (!FileUtils::getInstance()->readFile(file, contents)) {
+        problem(where, ("included file \"" + file + "\" not found or unreadable; left empty").c_str());
+        return included;
+    }
+    rapidjson::Document document;
+    if (!parse(contents, file, document)) {
+        return included;
+    }
+    includes_.open.push_back(file);
+    Builder(file, *included, includes_).buildRoot(document, depth + 1);
+    includes_.open.pop_back();
+    root_.addIncluded(*included);
+    return included;
+}
+
+void Builder::buildRoot(const Value& object, int depth)
 {
     std::string name;
     text(object, "name", name, "root");
@@ -223,7 +315,7 @@ void Builder::buildRoot(const Value& object)
     if (pair(object, "size", size, "root")) {
         root_.setContentSize(Size{std::max(0.0f, size.x), std::max(0.0f, size.y)});
     }
-    buildChildren(object, root_, 1);
+    buildChildren(object, root_, depth);
     if (const Value* timeline = member(object, "timeline")) {
         root_.setTimelineData(parseTimeline(*timeline));
     }
@@ -262,11 +354,13 @@ Node* Builder::buildNode(const Value& object, Node& parent, int depth)
     const std::string where = name.empty() ? std::string("unnamed node") : "\"" + name + "\"";
     std::string kind = "Node";
     text(object, "kind", kind, where);
-    Node* node = createOfKind(kind, where);
+    Node* node = kind == "Include" ? buildInclude(object, where, depth) : createOfKind(kind, where);
     if (node == nullptr) {
         return nullptr;
     }
-    node->setName(name);
+    if (kind != "Include" || !name.empty()) {
+        node->setName(name);
+    }
     applySpecific(object, *node, where);
 
     auto* list = dynamic_cast<ListView*>(&parent);
@@ -310,21 +404,16 @@ void Builder::applyCommon(const Value& object, Node& node, Node& parent, const s
     }
     if (number(object, "percentX", f, where)) placement.x = f;
     if (number(object, "percentY", f, where)) placement.y = f;
-    if (placement.x || placement.y || placement.width || placement.height) {
-        root_.addPlacement(node, placement);
-        const Size& p = parent.getContentSize();
-        if (placement.width || placement.height) {
-            const Size& s = node.getContentSize();
-            node.setContentSize(Size{placement.width ? *placement.width * p.width : s.width,
-                                     placement.height ? *placement.height * p.height : s.height});
-        }
-        const Vec2& at = node.getPosition();
-        node.setPosition(Vec2{placement.x ? *placement.x * p.width : at.x, placement.y ? *placement.y * p.height : at.y});
-    }
+    readMargin(object, placement, where);
     if (const Value* scale = member(object, "scale"); scale != nullptr && scale->IsNumber()) {
         node.setScale(clampCoordinate(scale->GetDouble()));
     } else if (pair(object, "scale", value, where)) {
         node.setScale(value.x, value.y);
+    }
+    // After the scale: margins measure the node's scaled box.
+    if (!placement.empty() && node.getParent() == &parent) {
+        root_.addPlacement(node, placement);
+        applyPlacement(node, placement);
     }
     if (number(object, "rotation", f, where)) node.setRotation(f);
     bool flag = true;
@@ -350,12 +439,17 @@ void Builder::applySpecific(const Value& object, Node& node, const std::string& 
     bool flag = false;
     Color4B c;
     Vec2 v;
+    Rect r;
     if (auto* sprite = dynamic_cast<Sprite*>(&node)) {
         if (picture(object, "frame", "file", name, type, where)) applyPicture(*sprite, name, type);
         if (boolean(object, "flipX", flag, where)) sprite->setFlippedX(flag);
     } else if (auto* image = dynamic_cast<ImageView*>(&node)) {
+        if (rect(object, "capInsets", r, where)) image->setCapInsets(r);
+        if (boolean(object, "scale9", flag, where)) image->setScale9Enabled(flag);
         if (picture(object, "frame", "file", name, type, where)) image->loadTexture(name, type);
     } else if (auto* button = dynamic_cast<Button*>(&node)) {
+        if (rect(object, "capInsets", r, where)) button->setCapInsets(r);
+        if (boolean(object, "scale9", flag, where)) button->setScale9Enabled(flag);
         if (picture(object, "frame", "file", name, type, where)) button->loadTextureNormal(name, type);
         if (picture(object, "pressedFrame", "pressedFile", name, type, where)) button->loadTexturePressed(name, type);
         if (picture(object, "disabledFrame", "disabledFile", name, type, where)) button->loadTextureDisabled(name, type);
@@ -409,6 +503,11 @@ void Builder::applySpecific(const Value& object, Node& node, const std::string& 
             layout->setBackGroundColorOpacity(static_cast<uint8_t>(std::clamp(opacity, 0, 255)));
         }
         if (boolean(object, "clipping", flag, where)) layout->setClippingEnabled(flag);
+        if (rect(object, "capInsets", r, where)) layout->setBackGroundImageCapInsets(r);
+        if (boolean(object, "scale9", flag, where)) layout->setBackGroundImageScale9Enabled(flag);
+        if (picture(object, "backgroundFrame", "backgroundFile", name, type, where)) {
+            layout->setBackGroundImage(name, type);
+        }
         if (auto* scroll = dynamic_cast<ScrollView*>(&node)) {
             if (text(object, "direction", str, where) && dynamic_cast<ListView*>(&node) == nullptr) {
                 scroll->setDirection(str == "horizontal" ? ScrollView::Direction::Horizontal
@@ -578,7 +677,9 @@ Node* loadLayoutFromText(const std::string& json, const std::string& sourceName)
     if (root == nullptr || !parse(json, sourceName, document)) {
         return root != nullptr ? static_cast<Node*>(root) : Node::create();
     }
-    Builder(sourceName, *root).buildRoot(document);
+    IncludeState includes;
+    includes.open.push_back(sourceName);
+    Builder(sourceName, *root, includes).buildRoot(document, 1);
     return root;
 }
 
@@ -600,7 +701,8 @@ ActionTimeline* loadTimeline(const std::string& file)
     if (readLayoutFile(file, contents) && parse(contents, file, document)) {
         if (const Value* timeline = member(document, "timeline")) {
             LayoutRoot* scratch = LayoutRoot::create();
-            data = Builder(file, *scratch).parseTimeline(*timeline);
+            IncludeState includes;
+            data = Builder(file, *scratch, includes).parseTimeline(*timeline);
         } else {
             logError("layout %s: no timeline", file.c_str());
         }

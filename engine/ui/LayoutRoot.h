@@ -10,12 +10,23 @@
 namespace engine::ui {
 
 // Placement of a loaded node relative to its parent's size; an unset axis stays absolute.
+// Margins (points from the parent's edge to the node's scaled box) win over the percent members
+// of their axis; left and right together stretch the width, top and bottom the height.
 struct PercentPlacement {
     std::optional<float> x;
     std::optional<float> y;
     std::optional<float> width;
     std::optional<float> height;
+    std::optional<float> left;
+    std::optional<float> right;
+    std::optional<float> top;
+    std::optional<float> bottom;
+
+    bool empty() const { return !x && !y && !width && !height && !left && !right && !top && !bottom; }
 };
+
+// Places and sizes the node inside its parent's current size (nothing without a parent).
+void applyPlacement(Node& node, const PercentPlacement& placement);
 
 // Root of a loaded layout: keeps which nodes follow their parent's size
 // (so doLayout can place them again) and the layout's timeline.
@@ -25,7 +36,10 @@ public:
     bool init() override;
 
     void addPlacement(Node& node, const PercentPlacement& placement);
-    // Applies the placements of `subtree` and everything under it, parents first.
+    // A layout included into this one (its own root); laid out after this one's placements.
+    void addIncluded(LayoutRoot& included);
+    // Applies the placements of `subtree` and everything under it, parents first, then those of
+    // the included layouts inside it.
     void layoutSubtree(const Node& subtree);
 
     void setTimelineData(std::shared_ptr<const TimelineData> data) { timelineData_ = std::move(data); }
@@ -47,6 +61,7 @@ private:
         PercentPlacement placement;
     };
     std::vector<Entry> placements_;
+    std::vector<WeakPtr<LayoutRoot>> included_;
     std::shared_ptr<const TimelineData> timelineData_;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Scale9Sprite.h"
 
 namespace engine::ui {
 
@@ -33,6 +34,12 @@ void fitSpriteTo(Sprite& sprite, const Size& size)
 {
     sprite.setAnchorPoint(Vec2{0.5f, 0.5f});
     sprite.setPosition(Vec2{size.width * 0.5f, size.height * 0.5f});
+    if (auto* sliced = dynamic_cast<Scale9Sprite*>(&sprite); sliced != nullptr && sliced->isScale9Enabled()) {
+        // Nine-sliced: the corners keep their size, so the box is drawn at scale 1.
+        sliced->setScale(1.0f);
+        sliced->setPreferredSize(size);
+        return;
+    }
     const Size& own = sprite.getContentSize();
     if (own.width > 0.0f && own.height > 0.0f) {
         sprite.setScale(size.width / own.width, size.height / own.height);

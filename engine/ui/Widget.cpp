@@ -26,6 +26,11 @@ bool Widget::init()
     if (!Node::init()) {
         return false;
     }
+    // Positions name a widget's centre; a widget's opacity and tint reach its own pictures and
+    // title (and its children: a panel fades as a whole).
+    setAnchorPoint(Vec2{0.5f, 0.5f});
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     touchListener_ = EventListenerTouchOneByOne::create();
     touchListener_->setSwallowTouches(swallowTouches_);
     // The listener may outlive the widget inside the dispatcher for a moment: hold it weakly.

@@ -2,10 +2,12 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "engine/assets/AnimationCache.h"
@@ -13,9 +15,12 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefPtr.h"
+#include "engine/ui/LayoutLoader.h"
 #include "engine/tilemap/TmxParser.h"
 #include "game/services/GameConfig.h"
 #include "game/services/GameTypes.h"
+#include "game/services/LayoutLookup.h"
 #include "game/text/LanguageManager.h"
 
 namespace game {
@@ -188,44 +193,111 @@ engine::AssetCheck levelMapCheck(const std::string& file)
                               }};
 }
 
+engine::AssetMultiCheck layoutNeedCheck(const LayoutNeed& need)
+{
+    engine::AssetMultiCheck check;
+    check.filename = need.file;
+    check.check = [need](const std::string& fullPath) {
+        std::vector<std::string> problems;
+        std::string text;
+        if (!readWhole(fullPath, text)) {
+            problems.emplace_back("unreadable");
+            return problems;
+        }
+        rapidjson::Document document;
+        document.Parse(text.data(), text.size());
+        if (document.HasParseError() || !document.IsObject()) {
+            problems.emplace_back("not a JSON object");
+            return problems;
+        }
+        const engine::RefPtr<engine::Node> root(engine::ui::loadLayoutFromText(text, need.file));
+        for (const std::string& widget : need.widgets) {
+            if (findLayoutNode(root.get(), widget) == nullptr) {
+                problems.push_back("no widget " + widget);
+            }
+        }
+        return problems;
+    };
+    return check;
+}
+
+void mergeScreenAssets(ScreenAssets& into, const ScreenAssets& from)
+{
+    const auto addNew = [](std::vector<std::string>& to, const std::vector<std::string>& names) {
+        std::set<std::string> known(to.begin(), to.end());
+        for (const std::string& name : names) {
+            if (known.insert(name).second) {
+                to.push_back(name);
+            }
+        }
+    };
+    addNew(into.frames, from.frames);
+    addNew(into.animations, from.animations);
+    addNew(into.sounds, from.sounds);
+    addNew(into.fonts, from.fonts);
+    addNew(into.files, from.files);
+    for (const LayoutNeed& need : from.layouts) {
+        const auto same = std::find_if(into.layouts.begin(), into.layouts.end(),
+                                       [&need](const LayoutNeed& known) { return known.file == need.file; });
+        if (same == into.layouts.end()) {
+            into.layouts.push_back(need);
+        } else {
+            addNew(same->widgets, need.widgets);
+        }
+    }
+}
+
 engine::AssetManifest gameAssetManifest()
 {
+    // What the battle and the services name, then each screen subsystem's own list.
+    ScreenAssets all;
+    all.frames.assign(std::begin(kFrames), std::end(kFrames));
+    for (const int hero : kHeroPictures) {
+        all.frames.push_back(numbered("hero%d_0.png", hero));
+    }
+    for (int kind = 0; kind < kMonsterKindCount; ++kind) {
+        all.frames.push_back(numbered("monster%d_0.png", kind));
+    }
+    for (int digit = 0; digit <= 9; ++digit) {
+        all.frames.push_back(numbered("%d.png", digit));
+    }
+    for (int dirt = 0; dirt < kDirtPictures; ++dirt) {
+        all.frames.push_back(numbered("dirt%d.png", dirt));
+    }
+    all.fonts.assign(std::begin(kFonts), std::end(kFonts));
+    all.sounds.assign(std::begin(kSounds), std::end(kSounds));
+    for (int step = 0; step < kFootSteps; ++step) {
+        all.sounds.push_back(numbered("footStep%d.mp3", step));
+    }
+    all.animations.assign(std::begin(kAnimations), std::end(kAnimations));
+    for (int kind = 0; kind < kMonsterKindCount; ++kind) {
+        all.animations.push_back(numbered("monster%d_0.png", kind));
+    }
+    mergeScreenAssets(all, hudAssets());
+    mergeScreenAssets(all, frontendAssets());
+    mergeScreenAssets(all, fortressAssets());
+
     engine::AssetManifest manifest;
     manifest.spriteSheets = {"bhImages.plist"};
     manifest.animationSets = {"animations.plist"};
-
-    manifest.requiredFrames.assign(std::begin(kFrames), std::end(kFrames));
-    for (const int hero : kHeroPictures) {
-        manifest.requiredFrames.push_back(numbered("hero%d_0.png", hero));
-    }
-    for (int kind = 0; kind < kMonsterKindCount; ++kind) {
-        manifest.requiredFrames.push_back(numbered("monster%d_0.png", kind));
-    }
-    for (int digit = 0; digit <= 9; ++digit) {
-        manifest.requiredFrames.push_back(numbered("%d.png", digit));
-    }
-    for (int dirt = 0; dirt < kDirtPictures; ++dirt) {
-        manifest.requiredFrames.push_back(numbered("dirt%d.png", dirt));
-    }
-
-    manifest.fonts.assign(std::begin(kFonts), std::end(kFonts));
-    manifest.sounds.assign(std::begin(kSounds), std::end(kSounds));
-    for (int step = 0; step < kFootSteps; ++step) {
-        manifest.sounds.push_back(numbered("footStep%d.mp3", step));
-    }
-    // No layout files yet: every screen is built in code.
-
+    manifest.requiredFrames = all.frames;
+    manifest.fonts = all.fonts;
+    manifest.sounds = all.sounds;
     // The level and the string tables go through their own checks only, which cover what the
     // plain tile-map and string-table lists would (a missing file would otherwise count twice).
     manifest.extraChecks.push_back(levelMapCheck(kLevel));
     for (const char* table : kStringTables) {
         manifest.extraChecks.push_back(stringTableCheck(table));
     }
-    for (const char* name : kAnimations) {
+    for (const std::string& name : all.animations) {
         manifest.extraChecks.push_back(animationCheck(name));
     }
-    for (int kind = 0; kind < kMonsterKindCount; ++kind) {
-        manifest.extraChecks.push_back(animationCheck(numbered("monster%d_0.png", kind)));
+    // A plain file only has to be there.
+    for (const std::string& file : all.files) {
+        manifest.extraChecks.push_back(engine::AssetCheck{file, nullptr});
+    }
+    for (const LayoutNeed& need : all.layouts) {
+        manifest.multiChecks.push_back(layoutNeedCheck(need));
     }
     manifest.extraChecks.push_back(configCheck());
     return manifest;

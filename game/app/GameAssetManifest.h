@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/assets/AssetValidator.h"
+#include "game/app/ScreenAssets.h"
 
 namespace game {
 
@@ -22,6 +23,10 @@ engine::AssetManifest gameAssetManifest();
 // texture caches it filled. Returns the number of problems (each logged).
 int validateGameAssets();
 
+// Adds `from` to `into`; names already listed are left out (a layout listed twice keeps one
+// entry with both widget lists), so a missing asset two subsystems name counts once.
+void mergeScreenAssets(ScreenAssets& into, const ScreenAssets& from);
+
 // The extra checks gameAssetManifest() is made of, one per file or name.
 // An animation the code runs by name; looked up in the AnimationCache once the sets are loaded.
 engine::AssetCheck animationCheck(const std::string& name);
@@ -31,5 +36,8 @@ engine::AssetCheck stringTableCheck(const std::string& file);
 // A TMX level: parses, is not empty, has the layers Stage, Unit and Guide, and its tile-set
 // pictures exist.
 engine::AssetCheck levelMapCheck(const std::string& file);
+// A layout a screen loads: the file parses and holds every listed widget path (one problem per
+// missing widget, naming the file and the path).
+engine::AssetMultiCheck layoutNeedCheck(const LayoutNeed& need);
 
 } // namespace game

@@ -221,4 +221,55 @@ TEST_F(GameAssetManifestTest, LevelCheckWantsItsThreeLayersAndTilePicture)
     }
 }
 
+// A screen's layout lacking a widget its code looks up: one problem per missing widget.
+TEST_F(GameAssetManifestTest, LayoutNeedNamesEachMissingWidget)
+{
+    const std::string layout = write("Pause.csb", R"({"children": [
+        {"kind": "Button", "name": "block"},
+        {"kind": "Layout", "name": "panel", "children": [{"kind": "Button", "name": "resume"}]}]})");
+    const struct {
+        const char* what;
+        std::string path;
+        std::vector<std::string> widgets;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"all there", layout, {"block", "panel", "panel/resume", "resume"}, {}},
+        {"two missing", layout, {"block", "panel/home", "panel/resume", "close"}, {"no widget panel/home",
+                                                                                  "no widget close"}},
+        {"a path names every step", layout, {"panel/block"}, {"no widget panel/block"}},
+        {"not JSON", write("Broken.csb", "{\"children\": ["), {"block"}, {"not a JSON object"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const engine::AssetMultiCheck check = game::layoutNeedCheck(game::LayoutNeed{"Pause.csb", c.widgets});
+        EXPECT_EQ(check.filename, "Pause.csb");
+        EXPECT_EQ(check.check(c.path), c.problems);
+    }
+
+    // Through the validator: each problem is counted and names the file; a missing file is one.
+    engine::AssetManifest manifest = game::gameAssetManifest();
+    manifest.multiChecks.push_back(game::layoutNeedCheck(game::LayoutNeed{"NoSuchLayout.csb", {"a", "b"}}));
+    const engine::ScopedLogCapture log;
+    EXPECT_EQ(engine::validateAssets(manifest), 1) << problemLines(log);
+    EXPECT_TRUE(log.contains("NoSuchLayout.csb: not found")) << problemLines(log);
+}
+
+TEST_F(GameAssetManifestTest, MergedScreenListsCheckEachNameOnce)
+{
+    game::ScreenAssets all;
+    all.frames = {"coin0.png"};
+    game::ScreenAssets hud;
+    hud.frames = {"coin0.png", "pause.png"};
+    hud.layouts = {{"PauseScene.csb", {"block", "panel/resume"}}};
+    game::ScreenAssets title;
+    title.frames = {"pause.png"};
+    title.layouts = {{"PauseScene.csb", {"panel/resume", "panel/home"}}, {"TitleScene.csb", {"btnShop"}}};
+    game::mergeScreenAssets(all, hud);
+    game::mergeScreenAssets(all, title);
+    EXPECT_EQ(all.frames, (std::vector<std::string>{"coin0.png", "pause.png"}));
+    ASSERT_EQ(all.layouts.size(), 2u);
+    EXPECT_EQ(all.layouts[0].widgets, (std::vector<std::string>{"block", "panel/resume", "panel/home"}));
+    EXPECT_EQ(all.layouts[1].file, "TitleScene.csb");
+}
+
 } // namespace
