@@ -96,7 +96,8 @@ bool parseArguments(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                // An empty directory would quietly mean the default one.
                 std::fprintf(stderr, "brackenhold: %s needs a value\n", arg.c_str());
                 return false;
             }
@@ -252,6 +253,28 @@ std::vector<std::string> scriptHeaderArguments(const std::string& path)
     return extra;
 }
 
+// A script may only ask for options that touch no files: never another data or
+// asset directory, an emptied one, or another script.
+bool scriptArgumentsAllowed(const std::string& script, const std::vector<std::string>& extra)
+{
+    for (size_t i = 0; i < extra.size(); ++i) {
+        const std::string& word = extra[i];
+        if (word == "--headless" || word == "--draw-every-frame" || word == "--demo") {
+            continue;
+        }
+        if ((word == "--seed" || word == "--frames" || word == "--lang") && i + 1 < extra.size()) {
+            ++i;
+            continue;
+        }
+        std::fprintf(stderr,
+                     "brackenhold: %s: '# args:' may only add --headless, --draw-every-frame, --demo, --seed, "
+                     "--frames or --lang, not '%s'\n",
+                     script.c_str(), word.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The game's assets by the names it uses, plus the configuration file.
 int validateData()
 {
@@ -271,16 +294,20 @@ int main(int argc, char** argv)
         return kExitBadArguments;
     }
     if (!options.script.empty()) {
-        const std::vector<std::string> extra = scriptHeaderArguments(options.script);
+        std::vector<std::string> extra = scriptHeaderArguments(options.script);
         if (!extra.empty()) {
-            std::vector<std::string> words(argv, argv + argc);
-            words.insert(words.end(), extra.begin(), extra.end());
-            std::vector<char*> combined;
-            for (std::string& word : words) {
-                combined.push_back(word.data());
+            if (!scriptArgumentsAllowed(options.script, extra)) {
+                return kExitBadArguments;
+            }
+            // The script's options first, then the command line over them: it wins.
+            extra.insert(extra.begin(), argv[0]);
+            std::vector<char*> words;
+            for (std::string& word : extra) {
+                words.push_back(word.data());
             }
             options = Options{};
-            if (!parseArguments(static_cast<int>(combined.size()), combined.data(), options)) {
+            if (!parseArguments(static_cast<int>(words.size()), words.data(), options) ||
+                !parseArguments(argc, argv, options)) {
                 printUsage(stderr);
                 return kExitBadArguments;
             }

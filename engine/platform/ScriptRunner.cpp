@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -162,6 +163,12 @@ void ScriptRunner::addDumpSection(const std::string& name, DumpSection section)
 
 bool ScriptRunner::loadFile(const std::string& path)
 {
+    // A directory opens as a stream that reads as empty: a script that passes by doing nothing.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        logError("cannot read script %s: not a file", path.c_str());
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         logError("cannot read script %s", path.c_str());

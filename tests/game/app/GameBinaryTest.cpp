@@ -121,3 +121,73 @@ TEST_F(GameBinaryTest, SigtermAndSigintStopEitherModeCleanlyWithTheStoreFlushed)
 }
 
 } // namespace
+
+namespace {
+
+struct ArgsCase {
+    const char* header;
+    int code;
+};
+
+TEST_F(GameBinaryTest, AScriptsArgsLineAddsOnlyHarmlessOptionsAndTheCommandLineWins)
+{
+    const fs::path dataDir = base_ / "data";
+    const fs::path victim = base_ / "victim";
+    const ArgsCase cases[] = {
+        {"# args: --fresh-data-dir", 2},
+        {"# args: --data-dir VICTIM --fresh-data-dir", 2},
+        {"# args: --assets VICTIM", 2},
+        {"# args: --script VICTIM/keep.script", 2},
+        {"# args: --seed 3 --lang", 2},
+        // Allowed, and the command line's --lang de wins over the script's.
+        {"# args: --seed 3 --lang fr --draw-every-frame", 0},
+    };
+    for (const ArgsCase& c : cases) {
+        SCOPED_TRACE(c.header);
+        for (const fs::path& dir : {dataDir, victim}) {
+            fs::create_directories(dir);
+            std::ofstream(dir / "keep.script") << "wait 0\n";
+        }
+        std::string header = c.header;
+        const size_t at = header.find("VICTIM");
+        if (at != std::string::npos) {
+            header.replace(at, 6, victim.string());
+        }
+        const fs::path script = write("args.script", header + "\nwait 0.1\n");
+        const fs::path errors = base_ / "stderr.txt";
+        EXPECT_EQ(GameProcess::run({"--headless", "--data-dir", dataDir.string(), "--assets", BH_TEST_ASSET_DIR,
+                                    "--lang", "de", "--script", script.string()},
+                                   errors),
+                  c.code);
+        std::ifstream in(errors);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(fs::exists(dataDir / "keep.script")) << "the data directory was emptied";
+        EXPECT_TRUE(fs::exists(victim / "keep.script")) << "another directory was touched";
+        if (c.code == 0) {
+            EXPECT_NE(log.find("language: de"), std::string::npos) << log;
+            EXPECT_EQ(log.find("language: fr"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("'# args:' may only add"), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(GameBinaryTest, AScriptThatIsADirectoryAndEmptyDirectoriesAreErrors)
+{
+    const fs::path dataDir = base_ / "data";
+    const fs::path errors = base_ / "stderr.txt";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--headless", "--data-dir", dataDir.string(), "--script", base_.string()},
+        {"--headless", "--data-dir", "", "--frames", "1"},
+        {"--headless", "--data-dir", dataDir.string(), "--assets", "", "--frames", "1"},
+        {"--headless", "--data-dir", dataDir.string(), "--script", ""},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[2] + " " + args[3] + " '" + args[4] + "'");
+        const int code = GameProcess::run(args, errors);
+        EXPECT_NE(code, 0);
+        EXPECT_NE(code, -1);
+    }
+}
+
+} // namespace
