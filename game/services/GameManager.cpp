@@ -155,10 +155,4 @@ engine::Vec2 GameManager::getGemCountPosition() const
     return engine::Vec2{win.width / 2 + 190, win.height - 30};
 }
 
-void GameManager::showVideoDone()
-{
-    // Stands in until the reward routing by uiState lands.
-    engine::log("video finished");
-}
-
 } // namespace game

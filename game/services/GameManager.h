@@ -58,10 +58,34 @@ public:
     void scheduleLocalNotification(int, const char*, const char*) {}
     void unscheduleAllNotifications() {}
 
-    // ---- host callbacks -----------------------------------------------------
-    // A rewarded video was watched. For now it only logs; the reward routing
-    // by uiState replaces the body.
+    // ---- host rewards, achievements, experience (GameManagerRewards.cpp) -----
+    // A rewarded video was watched: paid by the screen that has the focus now.
     void showVideoDone();
+    // Offerwall coins; amounts of 0 or less are ignored.
+    void rewardOfferwall(int amount);
+    void showVideo();
+    void showVideoFailed();
+    void clickAdsFailed() {}
+    void clickAdsDone() {}
+    bool checkDataSecure() const { return true; }
+    void SendAchievement(const char*, int, int) {}
+    static bool isBoss(int type, int index);
+    bool setAchievement(int id, int value);
+    int getAchievementGoalCount(int id) const;
+    int getAchievementCurrentCount(int id) const;
+    int getGameLevel() const;
+    int getCurrentExpMax() const;
+    int getCurrentExp();
+    void addGameExp(int n);
+
+    // ---- saved-game snapshot (GameManagerSavedGame.cpp) ---------------------
+    // Sends the snapshot's pairs to the host, then asks it to commit them.
+    void saveGameData();
+    void loadGameData();
+    // One pair the host loaded: "true"/"false" as a bool, anything else as an int.
+    void setLoadedData(const char* key, const char* value);
+    static std::string GetCoordinateKey(const engine::Vec2& tile);
+    void reset() {}
 
     // ---- economy ----------------------------------------------------------
     void AddCoin(int n);
@@ -146,6 +170,12 @@ public:
     ~GameManager() override;
 
 private:
+    // Coins a reward pays: to the live battle's count first, the store following it; flushed.
+    // Returns the new total.
+    int creditCoins(int amount);
+    // The shop video's 600 s cool-down starts now (network time).
+    void restartShopVideoCoolDown();
+
     bool googleSignedIn_ = false;
 };
 

@@ -84,6 +84,8 @@ inline constexpr KeySpec SoundVolumn{"SoundVolumn", KeyType::Float, 1.0};
 
 // Written, never read by live code.
 inline constexpr KeySpec AchievementGoal{"Achievement_goal%d", KeyType::Int, 0};
+inline constexpr KeySpec AchievementCurrent{"Achievement_current%d", KeyType::Int, 0};
+inline constexpr KeySpec GExp{"GExp", KeyType::Int, 0};
 inline constexpr KeySpec SecondRunKey{"SecondRunKey", KeyType::Bool, 0};
 // Named only by operations nothing reaches.
 inline constexpr KeySpec PotionCount{"Potion_Count", KeyType::Int, 3};
@@ -97,7 +99,7 @@ inline constexpr std::array kPlainKeys = {
     TutorialShoot,    TutorialTrap,    TutorialUpgrade,  TutorialGameOver,  TutorialCheckpoint,
     TutorialDone,     FirstRun,        RateUsPlease,     VideoPlayTime,     LastVideoTime,
     LastFortressTime, DailyRewardDay,  DailyRewardMonth, DailyRewardYear,   DayCountInARow,
-    FortressLevel,    MusicVolumn,     SoundVolumn,      SecondRunKey,
+    FortressLevel,    MusicVolumn,     SoundVolumn,      SecondRunKey,      GExp,
 };
 
 } // namespace keys
