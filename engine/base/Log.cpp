@@ -58,6 +58,9 @@ void LogHistory::append(const std::string& line)
             lines_.erase(lines_.begin(), lines_.begin() + kMaxKeptLines / 2);
         }
         lines_.push_back(line);
+        for (auto& [text, seen] : watched_) {
+            seen = seen || line.find(text) != std::string::npos;
+        }
         sink = sink_;
         if (echo_) {
             std::fprintf(stderr, "%s\n", line.c_str());
@@ -71,12 +74,32 @@ void LogHistory::append(const std::string& line)
 bool LogHistory::contains(const std::string& text) const
 {
     std::lock_guard<std::mutex> lock(logMutex());
+    for (const auto& [watchedText, seen] : watched_) {
+        if (seen && watchedText == text) {
+            return true;
+        }
+    }
     for (const std::string& line : lines_) {
         if (line.find(text) != std::string::npos) {
             return true;
         }
     }
     return false;
+}
+
+void LogHistory::watch(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(logMutex());
+    for (const auto& entry : watched_) {
+        if (entry.first == text) {
+            return;
+        }
+    }
+    bool seen = false;
+    for (const std::string& line : lines_) {
+        seen = seen || line.find(text) != std::string::npos;
+    }
+    watched_.emplace_back(text, seen);
 }
 
 std::vector<std::string> LogHistory::lines() const
@@ -89,6 +112,9 @@ void LogHistory::clear()
 {
     std::lock_guard<std::mutex> lock(logMutex());
     lines_.clear();
+    for (auto& entry : watched_) {
+        entry.second = false;
+    }
 }
 
 void LogHistory::setSink(std::function<void(const std::string&)> sink)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,6 +18,9 @@ public:
     static LogHistory& instance();
 
     bool contains(const std::string& text) const;
+    // Remembers for good whether any line (logged before or after) holds `text`, so
+    // contains(text) answers past the bound on kept lines.
+    void watch(const std::string& text);
     std::vector<std::string> lines() const;
     void clear();
 
@@ -28,6 +32,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
+    std::vector<std::pair<std::string, bool>> watched_;
     std::function<void(const std::string&)> sink_;
     bool echo_ = true;
 };

@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,23 @@ bool parseInt(const std::string& text, long& out)
     char* end = nullptr;
     out = std::strtol(text.c_str(), &end, 10);
     return end == text.c_str() + text.size();
+}
+
+// One game day: a longer wait is far more likely a typo than a plan.
+constexpr double kMaxWaitSeconds = 86400.0;
+
+// A number of seconds for wait and hold: 0 up to the maximum.
+bool parseSeconds(const std::string& text, double& out, std::string& error)
+{
+    if (!parseNumber(text, out) || out < 0.0) {
+        error = "seconds must be a number of 0 or more";
+        return false;
+    }
+    if (out > kMaxWaitSeconds) {
+        error = "seconds must be at most 86400 (split a longer wait over several lines)";
+        return false;
+    }
+    return true;
 }
 
 bool needArgs(const ScriptLine& line, size_t min, size_t max, std::string& error)
@@ -235,6 +253,12 @@ int ScriptRunner::run()
     if (!validate()) {
         return 1;
     }
+    // However long the run, the lines a script asks for are not forgotten.
+    for (const ScriptLine& line : lines_) {
+        if (line.command == "expect-log" && !line.rest.empty()) {
+            LogHistory::instance().watch(line.rest);
+        }
+    }
     for (size_t i = 0; i < lines_.size(); ++i) {
         const ScriptLine& line = lines_[i];
         std::string error;
@@ -266,8 +290,17 @@ void ScriptRunner::advanceSeconds(double seconds)
 {
     const double interval = Director::getInstance()->getAnimationInterval();
     // A hair under a whole frame still counts as that frame, so 0.5 s at 1/60 is 30 frames.
-    const double frames = std::ceil(seconds / interval - 1e-6);
-    advanceFrames(frames > 0.0 ? static_cast<int>(frames) : 0);
+    double frames = std::ceil(seconds / interval - 1e-6);
+    if (!(frames > 0.0) || !std::isfinite(frames)) {
+        return;
+    }
+    // Counted in doubles and run in int-sized pieces: no cast can wrap.
+    constexpr double kPiece = 1 << 30;
+    while (frames > 0.0 && !Director::getInstance()->isEnded()) {
+        const double piece = std::min(frames, kPiece);
+        advanceFrames(static_cast<int>(piece));
+        frames -= piece;
+    }
 }
 
 std::string ScriptRunner::screenshotPath(const std::string& name) const
@@ -338,8 +371,7 @@ void ScriptRunner::addBuiltins()
         if (!needArgs(line, 1, 1, error)) {
             return false;
         }
-        if (!parseNumber(line.args[0], seconds) || seconds < 0.0) {
-            error = "seconds must be a number of 0 or more";
+        if (!parseSeconds(line.args[0], seconds, error)) {
             return false;
         }
         advanceSeconds(seconds);
@@ -402,8 +434,7 @@ void ScriptRunner::addBuiltins()
         if (!needArgs(line, 3, 3, error) || !parsePoint(line, 0, point, error)) {
             return false;
         }
-        if (!parseNumber(line.args[2], seconds) || seconds < 0.0) {
-            error = "seconds must be a number of 0 or more";
+        if (!parseSeconds(line.args[2], seconds, error)) {
             return false;
         }
         dispatcher().dispatchTouchBegan(point);

@@ -84,6 +84,40 @@ TEST_F(ScriptRunnerTest, BadArgumentsFailAtTheirLine)
     }
 }
 
+TEST_F(ScriptRunnerTest, WaitsBeyondADayAreRefusedAndTheLongestRunsInFull)
+{
+    // Each of these once ran no frames at all and passed (the frame count wrapped).
+    const char* const tooLong[] = {"wait 43000000", "wait 1e30", "wait 86400.5", "hold 1 1 1e30"};
+    for (const char* line : tooLong) {
+        SCOPED_TRACE(line);
+        engine::ScopedLogCapture log;
+        frames = 0;
+        EXPECT_EQ(run(std::string("wait 0\n") + line + "\n"), 1);
+        EXPECT_TRUE(log.contains("test.script:2: " + std::string(line) + ": seconds must be at most 86400"));
+        EXPECT_EQ(frames, 0);
+    }
+    frames = 0;
+    EXPECT_EQ(run("wait 86400\n"), 0);
+    EXPECT_EQ(frames, 86400 * 60);
+}
+
+TEST_F(ScriptRunnerTest, ExpectLogFindsALineLongAfterTheHistoryMovedOn)
+{
+    runner.addCommand("chatter", [](const engine::ScriptLine&, std::string&) {
+        engine::log("the line a script asks for");
+        for (int i = 0; i < 50000; ++i) {
+            engine::log("filler %d", i);
+        }
+        return true;
+    });
+    engine::LogHistory::instance().setEchoToStderr(false);
+    const int status = run("chatter\nexpect-log the line a script asks for\nexpect-log filler 3\n");
+    engine::LogHistory::instance().setEchoToStderr(true);
+    EXPECT_EQ(status, 0);
+    // Kept because the script asked for them: the history itself has moved on.
+    EXPECT_FALSE(engine::LogHistory::instance().contains("filler 5"));
+}
+
 TEST_F(ScriptRunnerTest, AddedCommandsGetWordsAndRestOfLine)
 {
     std::vector<std::string> seen;
