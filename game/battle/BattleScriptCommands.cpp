@@ -171,6 +171,10 @@ bool readBattleProperty(const std::string& property, double& value, std::string&
         value = battle->paused ? 1.0 : 0.0;
     } else if (property == "traps") {
         value = static_cast<double>(battle->traps.size());
+    } else if (property == "tutorialBox") {
+        value = battle->tutorialBox ? 1.0 : 0.0;
+    } else if (property == "uiState") {
+        value = GameManager::getInstance()->uiState;
     } else {
         error = "unknown battle property " + property;
         return false;

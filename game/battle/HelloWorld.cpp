@@ -10,7 +10,13 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "engine/tilemap/TileLayer.h"
+#include "engine/tilemap/TileMap.h"
+#include "game/actors/EnemyBase.h"
 #include "game/actors/Hero.h"
+#include "game/actors/MovingPlatform.h"
+#include "game/actors/Trap.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
@@ -53,6 +59,9 @@ engine::Scene* HelloWorld::scene(int startWave)
     }
     return battleScene;
 }
+
+HelloWorld::HelloWorld() = default;
+HelloWorld::~HelloWorld() = default;
 
 HelloWorld* HelloWorld::create()
 {

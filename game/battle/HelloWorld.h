@@ -170,6 +170,8 @@ public:
     void gameOver();
     void saveTotalEnemyKill();
     int getAchievementTotal(int id) const;
+    // What this battle paid for traps and upgrades (the game-over panel's spending); never negative.
+    int coinsSpentInBattle() const;
     void continueGame();
     void onContinueGameClosed();
 
@@ -252,7 +254,11 @@ public:
     int startCoins = 0;
     int coinsEarned = 0;
     int pendingCoinSpend = 0;
+    // Stored "TotalCoinSpent" when the stage was set: the game-over panel's spending is the growth since.
+    int totalSpentAtStart = 0;
     int killCount = 0;
+    // One-way: this battle's kills are in the stored total (every exit adds them once).
+    bool killsCounted = false;
     int starKillCounter = 0;
     float playTime = 0.0f;
     bool paused = false;
@@ -267,6 +273,10 @@ public:
     int tutorialShotCount = 0;
     bool trapTutorialPending = false;
     engine::RefPtr<engine::Node> tutorialBox;
+    // The open box is the continue prompt after the clear (the back key closes it as its buttons do).
+    bool continueBoxOpen = false;
+    // The UiState a tutorial box opened over, restored when its layout cannot be shown.
+    int uiStateUnderBox = 0;
     int placingTrapKind = 0;
     engine::Vec2 trapAreaStart;
     engine::Vec2 trapAreaEnd;
@@ -324,6 +334,9 @@ private:
     void buildDoor();
     void addFinger(const engine::Vec2& cell, const std::string& direction);
     void addTrapAreaBackdrop();
+    // The message box over the HUD at z 1000 with the text and both buttons on `onClose`; false
+    // (logged, nothing left on screen) when the layout lacks one of its widgets.
+    bool openMessageBox(const std::string& text, void (HelloWorld::*onClose)());
 };
 
 } // namespace game

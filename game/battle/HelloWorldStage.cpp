@@ -91,7 +91,9 @@ bool HelloWorld::setStage(int startWaveArg)
     manager->preLoadAllSoundEffect();
 
     killCount = 0;
+    killsCounted = false;
     coinsEarned = 0;
+    totalSpentAtStart = readInt(keys::TotalCoinSpent);
     startCoins = readInt(keys::CoinLeft);
     coins = startCoins;
     manager->ResetTrapCount();
