@@ -37,8 +37,8 @@ constexpr const char* kFrames[] = {
     // traps
     "fridge.png", "fridgeOpen.png", "wall.png", "wallSpike.png", "wallSpikeLegs.png", "topSpike.png", "flask.png",
     "gasBurner.png", "bomb2.png", "maceBall.png", "hand4.png",
-    // combat effects
-    "coin0.png", "critical.png", "explosion0.png", "particle.png", "whiteExplode.png",
+    // combat effects, the rebirth's flash and glows
+    "coin0.png", "critical.png", "explosion0.png", "particle.png", "whiteExplode.png", "whiteStar.png",
     // the stage
     "background.png", "door0.png", "doorBack.png", "doorFront.png", "doubleCandle0.png", "finger.png",
     "movingPlatform0.png", "silverCoin0.png", "targeting.png",
@@ -273,6 +273,8 @@ engine::AssetManifest gameAssetManifest()
     for (int kind = 0; kind < kMonsterKindCount; ++kind) {
         all.animations.push_back(numbered("monster%d_0.png", kind));
     }
+    // The battle's tutorial and continue boxes.
+    all.layouts.push_back(LayoutNeed{"MessageBoxScene.csb", {"panel/close", "panel/ok", "panel/label"}});
     mergeScreenAssets(all, hudAssets());
     mergeScreenAssets(all, frontendAssets());
     mergeScreenAssets(all, fortressAssets());

@@ -2,6 +2,8 @@
 #include <climits>
 
 #include "engine/base/Log.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StoreTransaction.h"
 #include "game/actors/Droppable.h"
 #include "game/actors/Hero.h"
 #include "game/battle/HelloWorld.h"
@@ -46,10 +48,14 @@ void HelloWorld::gameOver()
     hub->playSoundEffect(SoundGameOverMusic);
     engine::log("game over 1");
 
-    writeInt(keys::TotalCoinSpent, saturatingAdd(readInt(keys::TotalCoinSpent), pendingCoinSpend));
-    pendingCoinSpend = 0;
-    writeInt(keys::CoinLeft, coins);
-    saveTotalEnemyKill();
+    {
+        // The run's coins, spending and kills land together or not at all.
+        const engine::StoreTransaction tx(*engine::KeyValueStore::getInstance());
+        writeInt(keys::TotalCoinSpent, saturatingAdd(readInt(keys::TotalCoinSpent), pendingCoinSpend));
+        pendingCoinSpend = 0;
+        writeInt(keys::CoinLeft, coins);
+        saveTotalEnemyKill();
+    }
     engine::log("game over 4");
 
     if (HudLayer* const hudLayer = hud.get()) {

@@ -1,13 +1,13 @@
 #include <string>
 
 #include "engine/base/Log.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiHelper.h"
+#include "engine/ui/Widget.h"
 #include "game/battle/HelloWorld.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
+#include "game/services/LayoutLookup.h"
 #include "game/services/StoredKeys.h"
 #include "game/text/LanguageManager.h"
 
@@ -30,26 +30,25 @@ bool HelloWorld::openMessageBox(const std::string& text, void (HelloWorld::*onCl
         return false;
     }
     engine::Node* const box = engine::ui::loadLayout(kMessageBoxLayout);
-    auto* const close = dynamic_cast<engine::ui::Button*>(engine::ui::findByPath(box, "panel/close"));
-    auto* const ok = dynamic_cast<engine::ui::Button*>(engine::ui::findByPath(box, "panel/ok"));
-    auto* const label = dynamic_cast<engine::ui::Text*>(engine::ui::findByPath(box, "panel/label"));
+    auto* const close = findWidget<engine::ui::Widget>(box, "panel/close", kMessageBoxLayout);
+    auto* const ok = findWidget<engine::ui::Widget>(box, "panel/ok", kMessageBoxLayout);
+    auto* const label = findWidget<engine::ui::Text>(box, "panel/label", kMessageBoxLayout);
     if (close == nullptr || ok == nullptr || label == nullptr) {
-        engine::logError("%s lacks panel/close, panel/ok or panel/label: no box shown", kMessageBoxLayout);
+        engine::logError("%s cannot be shown: the battle goes on without it", kMessageBoxLayout);
         return false;
     }
     box->setPositionX(winSize.width / 2.0f - box->getContentSize().width / 2.0f);
     hudLayer->addChild(box, kMessageBoxZ);
     tutorialBox = box;
-    // Weak: a click can only come while the box (and so the battle scene) lives, but the
-    // box may outlive this layer by a frame when the scene is torn down.
+    // Weak: the box may outlive this layer by a frame when the scene is torn down.
     const engine::WeakPtr<HelloWorld> self(this);
-    const auto closer = [self, onClose](engine::Ref*) {
+    const auto closer = [self, onClose] {
         if (HelloWorld* const layer = self.get()) {
             (layer->*onClose)();
         }
     };
-    close->addClickEventListener(closer);
-    ok->addClickEventListener(closer);
+    onClick(close, closer);
+    onClick(ok, closer);
     label->setFontName(LanguageManager::getInstance()->getStringForKey(kFontString));
     label->setString(text);
     return true;

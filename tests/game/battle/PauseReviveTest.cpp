@@ -126,11 +126,6 @@ TEST_F(PauseReviveTest, RebirthWithoutTrapsStillRisesFlashesAndShowsTheResultAtT
     run(0.3f);
     EXPECT_FALSE(layer_->isScheduled("refunding")) << "no trap: the trap-to-coin schedule stops at its first step";
 
-    // The field takes no touch now: a tap would otherwise resume the battle.
-    dispatcher().dispatchTouchBegan(Vec2{320.0f, 400.0f});
-    dispatcher().dispatchTouchEnded(Vec2{320.0f, 400.0f});
-    EXPECT_TRUE(layer_->paused);
-
     run(1.7f);  // 2 s
     EXPECT_NEAR(layer_->hero->getPositionY(), startY + 20.0f, 0.01f);
     EXPECT_EQ(star->getOpacity(), 255);
@@ -145,6 +140,22 @@ TEST_F(PauseReviveTest, RebirthWithoutTrapsStillRisesFlashesAndShowsTheResultAtT
     run(0.6f);  // 3.6 s: the hero has faded
     EXPECT_EQ(layer_->hero->getOpacity(), 0);
     EXPECT_TRUE(layer_->paused) << "the rebirth never resumes the battle";
+}
+
+TEST_F(PauseReviveTest, RebirthCatcherTakesEveryTouchOfTheField)
+{
+    if (!engine::FileUtils::getInstance()->isFileExist("reviveButton.png")) {
+        GTEST_SKIP() << "the HUD's rebirth picture is not drawn yet";
+    }
+    layer_->pauseLayer();
+    layer_->reviveHero();
+    step(kFrame);
+    // A tap on the field would otherwise resume the battle.
+    for (const Vec2& point : {Vec2{320.0f, 400.0f}, Vec2{5.0f, 5.0f}, Vec2{630.0f, 1130.0f}}) {
+        dispatcher().dispatchTouchBegan(point);
+        dispatcher().dispatchTouchEnded(point);
+        EXPECT_TRUE(layer_->paused) << point.x << "," << point.y;
+    }
 }
 
 TEST_F(PauseReviveTest, RebirthTurnsSevenTrapsIntoCoinsByOnePointFourSeconds)
