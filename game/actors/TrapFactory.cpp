@@ -68,6 +68,15 @@ Trap* TrapFactory::createTrap(int kind, int level)
     return trap;
 }
 
+Trap* TrapFactory::createTrap(int kind, const char* picture, float cooldown)
+{
+    if (!isValidTrapKind(kind)) {
+        engine::logError("trap kind %d: unknown", kind);
+        return nullptr;
+    }
+    return kKinds[static_cast<size_t>(kind)].create(picture != nullptr ? picture : "", cooldown);
+}
+
 const char* TrapFactory::pictureOf(int kind)
 {
     return isValidTrapKind(kind) ? kKinds[static_cast<size_t>(kind)].picture : "";

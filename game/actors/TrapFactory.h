@@ -11,6 +11,8 @@ class TrapFactory {
 public:
     // Null (and one log line) for an unknown kind.
     static Trap* createTrap(int kind, int level = 0);
+    // A level-0 trap of the kind with another picture and cool-down (the HUD's preview).
+    static Trap* createTrap(int kind, const char* picture, float cooldown);
     // "" and 0 for an unknown kind.
     static const char* pictureOf(int kind);
     static float cooldownOf(int kind);

@@ -1,94 +1,275 @@
 #pragma once
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
 class Label;
-}
+class LayerColor;
+class Sprite;
+namespace ui {
+class Button;
+class ListView;
+enum class TouchEventType;
+} // namespace ui
+} // namespace engine
 
 namespace game {
 
-// The heads-up display over the battle (z 10 of the battle scene). For now:
-// the members the battle reads and the operations it calls, with their least
-// bodies (labels kept up to date, banners and panels logged).
+class Droppable;
+class Trap;
+
+// The heads-up display over the battle (z 10 of the battle scene): rails,
+// controls, labels, the trap list and the panels built once per battle.
+// One class over several files, one per concern:
+//   HudLayer.cpp      creation, the screen, the coin label
+//   HudTrapList.cpp   trap buttons, trap info, the two banners, the shortage rule
+//   HudUpgrade.cpp    the upgrade and sale popup
+//   HudStars.cpp      star award, tutorial pointer, hearts, spriteMoveDone
+//   HudPending.cpp    the operations whose screens are still to come
+//
+// Node references: the nodes built by init/initializeSreen live as long as the
+// HUD and are plain pointers; nodes that come and go are weak and read null once
+// removed.
 class HudLayer : public engine::Layer {
 public:
-    // Builds none of the controls; initializeSreen does.
     static HudLayer* create();
+    ~HudLayer() override;
     bool init() override;
+    virtual void onKeyPressed(engine::KeyCode key, engine::Event* event);
+    virtual void onKeyReleased(engine::KeyCode key, engine::Event* event);
+    virtual void keyDown(int code);
+    virtual void keyUp(int code);
 
-    // ---- set-up, lives and leaving --------------------------------------------
-    void initializeSreen(int lives);
-    void setLife(int lives);
+    // ---- the screen -------------------------------------------------------
+    // Builds the screen for the battle that has just set its stage; once per HUD.
+    void initializeSreen(int life);
+    // Label and battle coins := the stored "CoinLeft".
+    void updateCoinCount();
+    void setButtonSize(float size);
+    void enableJoystick(bool enabled);
+    void startRecord();
+    void displayBossEnergy(const char* text);
+    void setBossEnergy(int percent);
+
+    // ---- battle controls ----------------------------------------------------
+    void changeSpeed();
+    void showPauseLayer();
+    void resumeGame();
     void toMain();
     void toMainByPauseLayer();
+    void OnQuit();
     void OnRestartFromCheckPoint();
-    void showPauseLayer();
-    void showReviveLayer();
-    void enableButtons(bool) {}
-    void changeSpeed();
+    void addListener();
+    void removeUsedAssets();
+    void toStageSelect(engine::Ref* sender, engine::ui::TouchEventType type);
+    void nextStage(engine::Ref* sender, engine::ui::TouchEventType type);
+    void retryStage(engine::Ref* sender, engine::ui::TouchEventType type);
+    void closeSchedule(float dt);
+    void onReplayVideo();
+    void enableButtons(bool enabled);
+    void showShopLayer();
+    void showDialog(const char* title, const char* text, const char* button);
+    void messageBoxClosed();
 
-    // ---- banners and panels ---------------------------------------------------
-    void ShowWave(int wave, bool withCheckpointMark);
-    void ShowCheckPoint(int wave);
-    void ShowGameClearLayer(int fromWave, int toWave, float unused);
-    void continueGame();
-    void showEnding();
-    void ShowNewMonster(int kind, float delay);
-    void ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int coinsSpent, int kills, float playTime);
-    void ShowUpgradeLayer(const engine::Vec2& touchPoint, const engine::Vec2& tile,
-                          const engine::Vec2& trapScreenPoint);
-    void ShowWrongRect();
-    void HideTrapInfo();
-    void showReviveResult();
-    void showTalk(const char* text);
-
-    // ---- tutorial pointer -----------------------------------------------------
-    void ShowTutorialHelper(int mode, const engine::Vec2& point);
-    void HideTutrorialHelper();
-
-    // ---- trap list and trap actions -------------------------------------------
-    void UpdateTrapButton();
-    void trapButtonClicked(int kind);
-    void ShowNotEnoughCoinLabel();
-    void UpgradeTrapClick();
-    void SellTrapOk();
-    void onReviveClick();
-
-    // ---- SHADOW skill ---------------------------------------------------------
+    // ---- SHADOW skill -------------------------------------------------------
     void addKillCountToSkillButton(int kills);
     void onShadowClick();
     void updateShadowButton(float dt);
+    void saveKillCountForSkill();
 
-    // ---- stars, coins and video -----------------------------------------------
+    // ---- trap list and trap info ---------------------------------------------
+    static int GetUnlockStarCount(int kind);
+    static const char* getIconName(int kind);
+    void UpdateTrapButton();
+    void ShowNewTrap(int kind);
+    // Click handler of every trap button; the sender's tag is the kind.
+    void trapButtonClicked(engine::Ref* sender);
+    void ShowTrapInfo(Trap* trap);
+    void ShowTrapInfo(const engine::Vec2& tile);
+    void HideTrapInfo();
+    void ShowWrongRect();
+    void ShowNotEnoughCoinLabel();
+
+    // ---- trap upgrade and sale -------------------------------------------------
+    void ShowUpgradeLayer(const engine::Vec2& touch, const engine::Vec2& tile, const engine::Vec2& trapPosition);
+    void CloseUpgradeLayer();
+    void UpgradeTrapClick();
+    void SellTrapClick();
+    void SellTrapOk();
+    void SellTrapCancel();
+    // The refund a trap's sale pays: 60 % of its value, rounded down.
+    static int refundOf(const Trap& trap);
+    // The attack text of the trap info: the power, or "power + bonus" with a rebirth bonus.
+    static std::string attackText(const Trap& trap);
+
+    // ---- wave and monster banners ----------------------------------------------
+    void ShowWave(int wave, bool checkpoint);
+    void ShowNewMonster(int kind, float delay);
+    void ShowWaveLater();
+
+    // ---- stars, hearts and tutorial pointer ------------------------------------
     void addStar();
-    void updateCoinCount();
-    void OnVideoEnded();
-    void videoFailed();
+    void showStarParticle();
+    void addStarLater();
+    void ShowTutorialHelper(int mode, const engine::Vec2& point);
+    void HideTutrorialHelper();
+    void setLife(int life);
+    // End-of-action remover of every transient HUD node.
+    void spriteMoveDone(engine::Node* node);
+    void reduceLife();
+    void keyCollected();
+    void starCollected(int n);
+    void starCollectedFancy(int n, const engine::Vec2& point);
+    void starChange(float dt);
+    void showTalk(const char* text);
+    void hideTalk();
+    void showCoinShopLayer();
+    void showAchievementComplete(const char* text);
+    void achievementEffect(engine::Node* bar);
+    void nodeMoveDone(engine::Ref* node);
+    void addEnergyEffect();
+    void addEnergyDone(float dt);
 
-    // ---- members the battle reads or writes -----------------------------------
-    bool doubleSpeed = false;
+    // ---- checkpoint, share and rate prompts ------------------------------------
+    void ShowCheckPoint(int wave);
+    void capture(float dt);
+    void afterCaptured(bool succeeded, const std::string& path);
+    void askShare();
+    void sharePopupAutoClose(float dt);
+    void closeAskShare();
+    void onShareCancel();
+    void onShareOk();
+    void rateUs();
+    void onRateCancel();
+    void onRateOk();
+
+    // ---- rebirth ---------------------------------------------------------------
+    static const char* reviveImageName(int item);
+    void showReviveLayer();
+    void onReviveConfirm();
+    void onReviveClick();
+    void onReviveCancel();
+    void showReviveResult();
+
+    // ---- game clear and ending -------------------------------------------------
+    void ShowGameClearLayer(int fromWave, int toWave, float unused);
+    void gameClearScoring(float dt);
+    void onCloseGameClear();
+    void continueGame();
+    void showEnding();
+    void startEndingAnimation();
+    void ShowArriveDestination();
+    void onArriveDestinationClosed();
+
+    // ---- game over and video reward --------------------------------------------
+    void ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int coinsSpent, int kills,
+                           float playSeconds);
+    void OnVideoClick();
+    void OnShopClick();
+    void OnVideoEnded();
+    void onFreeCoin(engine::Ref* sender, engine::ui::TouchEventType type);
+    void videoDone();
+    void videoFailed();
+    void closeVideoDone(float dt);
+    void closeVideoFailed(float dt);
+    void shareFacebook();
+    void facebookSafe(float dt);
+    void playCoinSoundLater();
+    void closeWaitMessageBoxLater();
+    void closeWaitMessageBoxLaterAndShowSucess();
+    void closeWaitMessageBox(float dt);
+    void closeWaitMessageBoxAndShowSuccess(float dt);
+
+    // ---- fields ------------------------------------------------------------------
+    int trapListWidth = 0;
+    int newTrapKind = 0;
+    engine::Vec2 upgradeTile;
+    engine::Vec2 upgradeTrapPosition;
+    std::vector<engine::Sprite*> lifeIcons;
+    int refundTotal = 0;
+    engine::Node* pausePanel = nullptr;
+    engine::Node* revivePanel = nullptr;
+    engine::Node* upgradePanel = nullptr;
+    engine::Node* trapInfoPanel = nullptr;
+    engine::WeakPtr<engine::Node> refundBox;
+    engine::WeakPtr<engine::Node> shareDialog;
+    engine::WeakPtr<engine::Node> rateBox;
+    engine::WeakPtr<engine::Node> gameClearPanel;
+    engine::WeakPtr<engine::Node> endingPanel;
+    engine::WeakPtr<engine::Node> reviveConfirmBox;
+    engine::Sprite* upgradeConnector = nullptr;
+    engine::Sprite* upgradeTileMarker = nullptr;
+    engine::ui::Button* speedButton = nullptr;
+    engine::WeakPtr<engine::ui::Button> gameOverVideoButton;
+    engine::WeakPtr<engine::Node> tutorialPointer;
+    engine::ui::ListView* trapList = nullptr;
+    Droppable* wrongTileBanner = nullptr;
+    engine::ui::Button* shadowButton = nullptr;
+    engine::Label* shadowLabel = nullptr;
+    float shadowTimeLeft = 0.0f;
+    int shadowKillCount = 0;
     int currentWave = 0;
-    // Children of this layer, made by initializeSreen.
-    engine::Label* coinLabel = nullptr;
+    bool doubleSpeed = false;
+    bool speedRestorePending = false;
     engine::Label* waveLabel = nullptr;
+    engine::Label* coinLabel = nullptr;
     engine::Label* starLabel = nullptr;
+    engine::RefPtr<engine::EventListenerKeyboard> keyboardListener;
+    engine::WeakPtr<engine::LayerColor> endingLayer;
+    engine::Size winSize;
+    engine::Label* notEnoughCoinsLabel = nullptr;
+    float bannerScale = 0.0f;
+    int checkpointWave = 0;
+    int clearWaveScore = 0;
+    int clearSpentScore = 0;
+    int clearTotalScore = 0;
+    int shownWaveScore = 0;
+    int shownSpentScore = 0;
+    int shownTotalScore = 0;
+    bool screenshotReady = false;
+    std::string screenshotPath;
+    int shareCountdown = 0;
+    bool waveRestartPending = false;
+    std::vector<engine::ui::Button*> trapButtons;
+
+    // Used only by operations nothing reaches.
+    engine::Label* talkLabel = nullptr;
+    int starCollectState = 0;
+    std::array<engine::Sprite*, 3> collectStarIcons{};
+    engine::Sprite* keyIcon = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
+    engine::Label* bossNameLabel = nullptr;
+    engine::Sprite* bossEnergyFill = nullptr;
+    engine::Sprite* bossEnergyBack = nullptr;
+    int bossEnergyWidth = 0;
+    bool recording = false;
+    engine::WeakPtr<engine::Node> waitBox;
+    int stageExitMode = 0;
 
 protected:
     template <class T, class... Args>
     friend T* engine::createAutoreleased(Args&&... args);
     HudLayer() = default;
-    ~HudLayer() override = default;
 
 private:
-    int shadowKillCount_ = 0;
-    // Set once the battle is being left (title or restart).
+    // Set once the battle is being left (title or restart): a second exit does nothing.
     bool leaving_ = false;
-    // The tile of the trap the upgrade and sale popup was opened for.
-    engine::Vec2 upgradeTile_;
-    // The wave the checkpoint popup was opened for.
-    int checkpointWave_ = 0;
+
+    // Screen building steps (HudLayer.cpp).
+    void buildRails();
+    void buildControls();
+    void buildTopLabels();
+    void buildTrapList();
+    void buildPanels();
+    void buildReviveGrid();
+    void closeUpgradeNodes();
 
     void closeCheckPoint();
 };

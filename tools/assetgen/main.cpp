@@ -1,4 +1,5 @@
-// Builds the runtime asset tree from the sources in assets/: atlas, animations, fonts, sounds, plain files.
+// Builds the runtime asset tree from the sources in assets/: atlas, animations, fonts, sounds, plain files,
+// picture files.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "AtlasBuilder.h"
 #include "FontBuilder.h"
 #include "OutputFiles.h"
+#include "PictureBuilder.h"
 #include "SoundSynth.h"
 #include "TilesetBuilder.h"
 
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
     ok = assetgen::FontBuilder::build(sourceDir, outDir) && ok;
     ok = assetgen::SoundSynth::build(sourceDir, outDir) && ok;
     ok = copyPlainFiles(sourceDir, outDir) && ok;
+    ok = assetgen::PictureBuilder::build(sourceDir, outDir) && ok;
     // After the plain files: a sheet lands beside the tile map that names it.
     ok = assetgen::TilesetBuilder::build(sourceDir, outDir) && ok;
     if (!ok) {

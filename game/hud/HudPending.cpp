@@ -1,0 +1,357 @@
+// HUD operations whose screens are still to come: each keeps the least body
+// the battle needs today and is replaced, file by file, as its screen is built.
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/ui/Button.h"
+#include "game/actors/Trap.h"
+#include "game/battle/HelloWorld.h"
+#include "game/hud/HudLayer.h"
+#include "game/services/GameManager.h"
+#include "game/services/StoredKeys.h"
+
+namespace game {
+
+// ---- keys --------------------------------------------------------------------
+
+void HudLayer::onKeyPressed(engine::KeyCode key, engine::Event*)
+{
+    engine::log("Key with keycode %d pressed", static_cast<int>(key));
+}
+
+// Least body: the back key's table by UiState comes with the battle controls.
+void HudLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
+{
+    engine::log("Key with keycode %d released", static_cast<int>(key));
+}
+
+void HudLayer::keyDown(int) {}  // least body: the key flags come with the battle controls
+void HudLayer::keyUp(int) {}    // least body: the key flags come with the battle controls
+
+// ---- battle controls (least bodies) --------------------------------------------
+
+void HudLayer::changeSpeed()
+{
+    // Forced changes click too.
+    GameManager::getInstance()->playSoundEffect(SoundClick);
+    doubleSpeed = !doubleSpeed;
+    if (speedButton != nullptr) {
+        const char* const frame = doubleSpeed ? "2xPlay.png" : "1xPlay.png";
+        speedButton->loadTextures(frame, frame, frame, engine::ui::TextureResType::Plist);
+    }
+    engine::Director::getInstance()->setTimeScale(doubleSpeed ? 2.0f : 1.0f);
+}
+
+void HudLayer::showPauseLayer()
+{
+    if (pausePanel == nullptr) {
+        return;
+    }
+    GameManager* const hub = GameManager::getInstance();
+    hub->playSoundEffect(SoundClick);
+    flushStore();
+    pausePanel->setVisible(true);
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->pauseLayer();
+    }
+    hub->uiState = SCENE_PAUSE;
+}
+
+void HudLayer::resumeGame()
+{
+    if (revivePanel != nullptr && revivePanel->isVisible()) {
+        revivePanel->setVisible(false);
+    }
+    if (pausePanel == nullptr) {
+        return;
+    }
+    GameManager* const hub = GameManager::getInstance();
+    hub->playSoundEffect(SoundClick);
+    pausePanel->setVisible(false);
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->resumeLayer();
+    }
+    hub->uiState = SCENE_BATTLE;
+}
+
+void HudLayer::toMain()
+{
+    // One exit per battle: a second call in the same exit would pop the title.
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    GameManager* const hub = GameManager::getInstance();
+    if (doubleSpeed) {
+        changeSpeed();
+    }
+    saveKillCountForSkill();
+    hub->playSoundEffect(SoundClick);
+    hub->playSoundEffect(SoundTitleMusic);
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        writeInt(keys::CoinLeft, battle->coins);
+        battle->Dispose();
+    }
+    engine::Director* const director = engine::Director::getInstance();
+    if (director->getSceneStackSize() > 1) {
+        director->popScene();
+    }
+    hub->uiState = SCENE_PLAY_MENU;
+    hub->setCurrentStageLayer(nullptr);
+}
+
+void HudLayer::toMainByPauseLayer()
+{
+    if (leaving_) {
+        return;
+    }
+    if (HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer()) {
+        battle->saveTotalEnemyKill();
+    }
+    toMain();
+}
+
+void HudLayer::OnQuit()
+{
+    toMain();
+}
+
+void HudLayer::OnRestartFromCheckPoint()
+{
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    GameManager* const hub = GameManager::getInstance();
+    hub->playSoundEffect(SoundClick);
+    hub->newRun = false;
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->Dispose();
+    }
+    engine::Director* const director = engine::Director::getInstance();
+    if (engine::Scene* const next = HelloWorld::scene(readInt(keys::CheckPoint) - 1)) {
+        director->replaceScene(next);
+        return;
+    }
+    // No level to restart on: back to the title.
+    if (director->getSceneStackSize() > 1) {
+        director->popScene();
+    }
+    hub->uiState = SCENE_PLAY_MENU;
+    hub->setCurrentStageLayer(nullptr);
+}
+
+void HudLayer::addListener() {}                                           // least body
+void HudLayer::removeUsedAssets() {}                                      // least body
+void HudLayer::toStageSelect(engine::Ref*, engine::ui::TouchEventType) {} // least body
+void HudLayer::nextStage(engine::Ref*, engine::ui::TouchEventType) {}     // least body
+void HudLayer::retryStage(engine::Ref*, engine::ui::TouchEventType) {}    // least body
+void HudLayer::closeSchedule(float) {}                                    // least body
+void HudLayer::onReplayVideo() {}
+void HudLayer::enableButtons(bool) {}
+void HudLayer::showShopLayer() {}                                   // least body
+void HudLayer::showDialog(const char*, const char*, const char*) {} // least body
+void HudLayer::messageBoxClosed() {}                                // least body
+
+// ---- SHADOW skill (least bodies) ------------------------------------------------
+
+void HudLayer::addKillCountToSkillButton(int kills)
+{
+    shadowKillCount = saturatingAdd(shadowKillCount, kills);
+}
+
+void HudLayer::onShadowClick() {}          // least body: the skill comes with its button
+void HudLayer::updateShadowButton(float) {} // least body: the skill comes with its button
+
+void HudLayer::saveKillCountForSkill()
+{
+    writeInt(keys::ShadowKillCount, shadowKillCount);
+}
+
+// ---- wave and monster banners (least bodies) -------------------------------------
+
+void HudLayer::ShowWave(int wave, bool checkpoint)
+{
+    engine::log("wave banner %d%s", wave, checkpoint ? " (checkpoint)" : "");
+}
+
+void HudLayer::ShowNewMonster(int kind, float)
+{
+    engine::log("new monster %d", kind);
+}
+
+void HudLayer::ShowWaveLater()
+{
+    ShowWave(checkpointWave, true);
+}
+
+// ---- stars and hearts: operations nothing reaches ----------------------------------
+
+void HudLayer::reduceLife() {}                                   // least body
+void HudLayer::keyCollected() {}                                 // least body
+void HudLayer::starCollected(int) {}                             // least body
+void HudLayer::starCollectedFancy(int, const engine::Vec2&) {}   // least body
+void HudLayer::starChange(float) {}                              // least body
+void HudLayer::showTalk(const char*) {}                          // least body
+void HudLayer::hideTalk() {}                                     // least body
+void HudLayer::showCoinShopLayer() { showShopLayer(); }
+void HudLayer::showAchievementComplete(const char*) {}           // least body
+void HudLayer::achievementEffect(engine::Node*) {}               // least body
+void HudLayer::nodeMoveDone(engine::Ref*) {}                     // least body
+void HudLayer::addEnergyEffect() {}                              // least body
+void HudLayer::addEnergyDone(float) {}                           // least body
+
+// ---- checkpoint, share and rate (least bodies) ---------------------------------------
+
+// Until the checkpoint popup exists, its stand-in closes itself after this long.
+constexpr float kCheckPointStandInSeconds = 2.0f;
+
+void HudLayer::ShowCheckPoint(int wave)
+{
+    engine::log("checkpoint %d", wave);
+    if (doubleSpeed) {
+        changeSpeed();
+    }
+    if (HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer()) {
+        battle->pauseLayer();
+    }
+    checkpointWave = wave;
+    if (readInt(keys::HighScore) < wave) {
+        writeInt(keys::HighScore, wave);
+    }
+    scheduleOnce([this](float) { closeCheckPoint(); }, kCheckPointStandInSeconds, "checkpointClose");
+}
+
+void HudLayer::closeCheckPoint()
+{
+    HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer();
+    if (battle == nullptr || battle->runEnded) {
+        return;
+    }
+    battle->resumeLayer();
+    battle->loadWaveSchedule();
+    battle->startWaveSchedule();
+    ShowWave(checkpointWave, true);
+    GameManager::getInstance()->playSoundEffect(SoundBattleMusic);
+}
+
+void HudLayer::capture(float) {}                              // least body
+void HudLayer::afterCaptured(bool, const std::string&) {}     // least body
+void HudLayer::askShare() {}                                  // least body
+void HudLayer::sharePopupAutoClose(float) {}                  // least body
+void HudLayer::closeAskShare() {}                             // least body
+void HudLayer::onShareCancel() {}                             // least body
+void HudLayer::onShareOk() {}                                 // least body
+void HudLayer::rateUs() {}                                    // least body
+void HudLayer::onRateCancel() {}                              // least body
+void HudLayer::onRateOk() {}                                  // least body
+
+// ---- rebirth (least bodies) --------------------------------------------------------
+
+const char* HudLayer::reviveImageName(int item)
+{
+    static constexpr const char* kPictures[] = {
+        "hero15_0.png", "hero6_0.png",   "hero18_0.png",  "hero20_0.png",     "hero21_0.png",
+        "hero2_0.png",  "hero13_0.png",  "hero0_0.png",   "hero3_0.png",      "hero11_0.png",
+        "spike.png",    "fridge.png",    "wallIcon.png",  "wallSpike.png",    "flask.png",
+        "gasBurner.png", "topSpike.png", "bomb2.png",     "iceBall.png",      "maceBallIcon.png",
+        "fireIcon.png", "hand4.png",
+    };
+    if (item >= 0 && item < static_cast<int>(std::size(kPictures))) {
+        return kPictures[item];
+    }
+    return "heroWeapon18_0.png";
+}
+
+// Least body: the panel opens and its "ok" resumes; the rebirth itself comes with its screen.
+void HudLayer::showReviveLayer()
+{
+    if (revivePanel == nullptr) {
+        return;
+    }
+    GameManager* const hub = GameManager::getInstance();
+    hub->playSoundEffect(SoundClick);
+    revivePanel->setVisible(true);
+    if (HelloWorld* const battle = hub->getCurrentStageLayer()) {
+        battle->pauseLayer();
+    }
+    hub->uiState = SCENE_REVIVE;
+}
+
+void HudLayer::onReviveConfirm() {}   // least body
+void HudLayer::onReviveClick() {}     // least body
+void HudLayer::onReviveCancel() {}    // least body
+
+void HudLayer::showReviveResult()
+{
+    engine::log("rebirth result");
+}
+
+// ---- game clear and ending (least bodies) ---------------------------------------------
+
+void HudLayer::ShowGameClearLayer(int fromWave, int toWave, float)
+{
+    engine::log("game clear %d..%d", fromWave, toWave);
+}
+
+void HudLayer::gameClearScoring(float) {}   // least body
+void HudLayer::onCloseGameClear() {}        // least body
+
+void HudLayer::continueGame()
+{
+    engine::log("continue after the clear");
+}
+
+void HudLayer::showEnding()
+{
+    engine::log("ending");
+}
+
+void HudLayer::startEndingAnimation() {}       // least body
+void HudLayer::ShowArriveDestination() {}      // least body
+void HudLayer::onArriveDestinationClosed() {}  // least body
+
+// ---- game over and video reward (least bodies) ------------------------------------------
+
+void HudLayer::ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int coinsSpent, int kills, float)
+{
+    if (doubleSpeed) {
+        changeSpeed();
+    }
+    saveKillCountForSkill();
+    GameManager::getInstance()->playSoundEffect(SoundClick);
+    writeInt(keys::StarToSeeVideoAds, saturatingAdd(readInt(keys::StarToSeeVideoAds), 1));
+    GameManager::getInstance()->uiState = SCENE_GAME_OVER;
+    engine::log("game over panel %d..%d earned %d spent %d kills %d", fromWave, toWave, coinsEarned, coinsSpent,
+                kills);
+}
+
+void HudLayer::OnVideoClick() {}  // least body
+void HudLayer::OnShopClick() {}   // least body
+
+void HudLayer::OnVideoEnded()
+{
+    engine::log("battle video reward");
+}
+
+void HudLayer::onFreeCoin(engine::Ref*, engine::ui::TouchEventType) {} // least body
+void HudLayer::videoDone() {}                                           // least body
+void HudLayer::videoFailed() {}                                         // least body
+void HudLayer::closeVideoDone(float) {}                                 // least body
+void HudLayer::closeVideoFailed(float) {}                               // least body
+void HudLayer::shareFacebook() {}                                       // least body
+void HudLayer::facebookSafe(float) {}
+void HudLayer::playCoinSoundLater()
+{
+    GameManager::getInstance()->playSoundEffect(SoundCoin);
+}
+void HudLayer::closeWaitMessageBoxLater() {}                // least body
+void HudLayer::closeWaitMessageBoxLaterAndShowSucess() {}   // least body
+void HudLayer::closeWaitMessageBox(float) {}                // least body
+void HudLayer::closeWaitMessageBoxAndShowSuccess(float) {}  // least body
+
+} // namespace game
