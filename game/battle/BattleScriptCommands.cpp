@@ -1,20 +1,26 @@
 #include "game/battle/BattleScriptCommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "engine/input/EventDispatcher.h"
 #include "engine/platform/ScriptRunner.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/tilemap/TileLayer.h"
 #include "engine/tilemap/TileMap.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
 #include "game/actors/Hero.h"
 #include "game/battle/HelloWorld.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
+#include "game/services/StoredKeys.h"
 
 namespace game {
 
@@ -96,6 +102,33 @@ bool expectBattle(const engine::ScriptLine& line, std::string& error)
     return holds;
 }
 
+// Scrolls the trap list until the kind's button is in its window and taps it there.
+bool tapTrapButton(HudLayer& hud, int kind, std::string& error)
+{
+    engine::ui::ListView* const list = hud.trapList;
+    engine::ui::Button* button = nullptr;
+    for (engine::ui::Button* const candidate : hud.trapButtons) {
+        if (candidate->getTag() == kind) {
+            button = candidate;
+        }
+    }
+    if (list == nullptr || button == nullptr) {
+        error = "the trap list has no button for kind " + std::to_string(kind);
+        return false;
+    }
+    // The item's top edge at the window's top, within the list's ends.
+    const float window = list->getContentSize().height;
+    const float lowest = std::min(0.0f, window - list->getInnerContainerSize().height);
+    const float y = std::clamp(window - button->getPositionY(), lowest, 0.0f);
+    list->setInnerContainerPosition(engine::Vec2{0.0f, y});
+    const engine::Size size = button->getContentSize();
+    const engine::Vec2 centre = button->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2});
+    engine::EventDispatcher& input = *engine::Director::getInstance()->getEventDispatcher();
+    input.dispatchTouchBegan(centre);
+    input.dispatchTouchEnded(centre);
+    return true;
+}
+
 // Picks the kind in the trap list and touches the tile's centre on the field, as a player would.
 bool placeTrap(const engine::ScriptLine& line, std::string& error)
 {
@@ -113,7 +146,9 @@ bool placeTrap(const engine::ScriptLine& line, std::string& error)
         error = "no battle is running";
         return false;
     }
-    hud->trapButtonClicked(kind);
+    if (!tapTrapButton(*hud, kind, error)) {
+        return false;
+    }
     if (!battle->guideLayer->isVisible()) {
         error = "the trap list refused the kind (unknown, or too few coins)";
         return false;
@@ -126,6 +161,19 @@ bool placeTrap(const engine::ScriptLine& line, std::string& error)
     // A refused tile is an outcome to check (expect-battle traps), not a script error.
     battle->touchBegan(screen);
     battle->touchEnded(screen);
+    return true;
+}
+
+// The player's stars, in the store and in the hub's memory, as a fortress or a reward would leave them.
+bool setStars(const engine::ScriptLine& line, std::string& error)
+{
+    int stars = 0;
+    if (line.args.size() != 1 || !parseWave(line.args[0], stars)) {
+        error = "usage: set-stars COUNT";
+        return false;
+    }
+    GameManager::getInstance()->SetStarCount(stars);
+    writeInt(keys::StarCount, stars);
     return true;
 }
 
@@ -209,6 +257,7 @@ void registerBattleScriptCommands(engine::ScriptRunner& runner)
     runner.addCommand("expect-battle", expectBattle);
     runner.addCommand("place-trap", placeTrap);
     runner.addCommand("leave-battle", leaveBattle);
+    runner.addCommand("set-stars", setStars);
 }
 
 } // namespace game

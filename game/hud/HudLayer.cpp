@@ -16,6 +16,7 @@
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/UiHelper.h"
 #include "game/actors/Droppable.h"
+#include "game/actors/Trap.h"
 #include "game/battle/HelloWorld.h"
 #include "game/services/GameManager.h"
 #include "game/services/LayoutLookup.h"
@@ -58,14 +59,21 @@ engine::Label* outlinedLabel(const std::string& text)
     return label;
 }
 
+// Buttons placed by their centre, as the screen's positions assume.
 engine::ui::Button* atlasButton(const char* normal, const char* disabled)
 {
-    return engine::ui::Button::create(normal, normal, disabled, engine::ui::TextureResType::Plist);
+    engine::ui::Button* const button =
+        engine::ui::Button::create(normal, normal, disabled, engine::ui::TextureResType::Plist);
+    button->setAnchorPoint(engine::Vec2{0.5f, 0.5f});
+    return button;
 }
 
 engine::ui::Button* fileButton(const char* normal, const char* disabled)
 {
-    return engine::ui::Button::create(normal, normal, disabled, engine::ui::TextureResType::Local);
+    engine::ui::Button* const button =
+        engine::ui::Button::create(normal, normal, disabled, engine::ui::TextureResType::Local);
+    button->setAnchorPoint(engine::Vec2{0.5f, 0.5f});
+    return button;
 }
 
 engine::Size contentOf(const engine::Node* node)
@@ -92,6 +100,7 @@ bool HudLayer::init()
     if (!engine::Layer::init()) {
         return false;
     }
+    setName("hud");
     winSize = engine::Director::getInstance()->getWinSize();
 
     keyboardListener = engine::EventListenerKeyboard::create();

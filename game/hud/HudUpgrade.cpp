@@ -48,15 +48,15 @@ void HudLayer::ShowUpgradeLayer(const engine::Vec2&, const engine::Vec2& tile, c
 {
     GameManager* const hub = GameManager::getInstance();
     HelloWorld* const battle = hub->getCurrentStageLayer();
-    if (battle == nullptr || battle->GetTrap(tile) == nullptr) {
-        return;
+    if (battle != nullptr) {
+        battle->pauseLayer();
     }
-    battle->pauseLayer();
     ShowTrapInfo(tile);
     upgradeTile = tile;
     upgradeTrapPosition = trapPosition;
 
-    const int rowsBelowTop = static_cast<int>(tile.y) - static_cast<int>(battle->trapAreaEnd.y);
+    const float topRow = battle != nullptr ? battle->trapAreaEnd.y : tile.y;
+    const int rowsBelowTop = static_cast<int>(tile.y) - static_cast<int>(topRow);
     const float offset = upgradePopupOffset(rowsBelowTop);
     engine::Vec2 centre{trapPosition.x, trapPosition.y + offset};
     if (const engine::Node* const panel =
@@ -87,7 +87,7 @@ void HudLayer::ShowUpgradeLayer(const engine::Vec2&, const engine::Vec2& tile, c
             upgradeConnector->setScale(2.0f / picture.width, offset / picture.height);
         }
     }
-    if (upgradeTileMarker != nullptr) {
+    if (upgradeTileMarker != nullptr && battle != nullptr) {
         const float width = upgradeTileMarker->getContentSize().width;
         upgradeTileMarker->setVisible(true);
         if (width > 0.0f) {

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "engine/base/Log.h"
+#include "game/actors/Droppable.h"
 #include "game/actors/WallSpike.h"
 #include "tests/game/battle/TrapFieldFixture.h"
 
@@ -194,11 +195,9 @@ TEST_F(TrapPlacementTest, RefusedUpgradeAndSaleOfAGoneTrapChangeNothing)
     const engine::RefPtr<game::Trap> spike(place({2, 4}, game::Spike));
     hud_->ShowUpgradeLayer(engine::Vec2{}, tile, engine::Vec2{});
     audio_->clearCalls();
-    {
-        engine::ScopedLogCapture log;
-        hud_->UpgradeTrapClick(); // 69 coins for a 70-coin upgrade
-        EXPECT_TRUE(log.contains("not enough coins"));
-    }
+    hud_->UpgradeTrapClick(); // 69 coins for a 70-coin upgrade
+    // The shortage rule ran: the first shortage ever is counted.
+    EXPECT_EQ(stored(game::keys::NotEnoughCoinCount), 1);
     EXPECT_EQ(effects(), std::vector<std::string>{kRefusalSound});
     EXPECT_EQ(spike->level, 0);
     EXPECT_EQ(layer_->coins, 69);
@@ -353,10 +352,18 @@ TEST_F(TrapPlacementTest, RebirthTurnsTrapsToCoinsColumnByColumnTopDown)
 
 // ---- placement through the trap list and the field touch ----------------------
 
+// A trap button's click: the sender carries the kind as its tag.
+void pick(game::HudLayer& hud, int kind)
+{
+    const engine::RefPtr<engine::Node> button = engine::Node::create();
+    button->setTag(kind);
+    hud.trapButtonClicked(button.get());
+}
+
 TEST_F(TrapPlacementTest, TouchOnAFreeSlotPlacesWithClickCoinClick)
 {
     layer_->coins = 100;
-    hud_->trapButtonClicked(game::Spike);
+    pick(*hud_, game::Spike);
     EXPECT_TRUE(layer_->paused);
     EXPECT_TRUE(layer_->guideLayer->isVisible());
     EXPECT_EQ(game::GameManager::getInstance()->uiState, game::SCENE_TRAP_PLACING);
@@ -391,11 +398,12 @@ TEST_F(TrapPlacementTest, TouchOnAWrongOrOccupiedSlotIsRefused)
         SCOPED_TRACE(c.what);
         const int coins = layer_->coins;
         const size_t standing = layer_->traps.size();
-        hud_->trapButtonClicked(c.kind);
+        pick(*hud_, c.kind);
         audio_->clearCalls();
-        engine::ScopedLogCapture log;
+        hud_->wrongTileBanner->stopAllActions();
         tapCell(c.tile);
-        EXPECT_TRUE(log.contains("wrong tile"));
+        // The "CHOOSE" banner drops in.
+        EXPECT_GT(hud_->wrongTileBanner->getNumberOfRunningActions(), 0u);
         EXPECT_EQ(effects(), std::vector<std::string>{kRefusalSound});
         EXPECT_EQ(layer_->coins, coins);
         EXPECT_EQ(layer_->traps.size(), standing);
@@ -409,16 +417,16 @@ TEST_F(TrapPlacementTest, TooFewCoinsShowTheBannerAndOpenNoGuide)
 {
     layer_->coins = 29;
     game::GameManager::getInstance()->uiState = game::SCENE_BATTLE;
-    engine::ScopedLogCapture log;
-    hud_->trapButtonClicked(game::Spike);
-    EXPECT_TRUE(log.contains("not enough coins"));
+    pick(*hud_, game::Spike);
+    // The first shortage ever: the banner only.
+    EXPECT_EQ(game::readInt(game::keys::NotEnoughCoinCount), 1);
     EXPECT_EQ(effects(), std::vector<std::string>{kClickSound});
     EXPECT_FALSE(layer_->guideLayer->isVisible());
     EXPECT_FALSE(layer_->paused);
     EXPECT_EQ(game::GameManager::getInstance()->uiState, game::SCENE_BATTLE);
     // Exactly the price is enough.
     layer_->coins = 30;
-    hud_->trapButtonClicked(game::Spike);
+    pick(*hud_, game::Spike);
     EXPECT_TRUE(layer_->guideLayer->isVisible());
 }
 

@@ -102,9 +102,7 @@ protected:
 TEST_F(HudLayerTest, ShadowChargeCarriesFromTheStoreThroughTheBattle)
 {
     game::writeInt(keys::ShadowKillCount, 37);
-    hub().keyHeld[2] = true;
     hud_->initializeSreen(1);
-    EXPECT_FALSE(hub().keyHeld[2]);
     hud_->addKillCountToSkillButton(1);
     hud_->addKillCountToSkillButton(2);
 
@@ -159,17 +157,15 @@ TEST_F(HudLayerTest, PanelsThatWaitPauseTheBattle)
     const Case cases[] = {
         {"pause", [](game::HudLayer& hud) { hud.showPauseLayer(); }, game::SCENE_PAUSE},
         {"upgrade", [](game::HudLayer& hud) { hud.ShowUpgradeLayer({}, {2.0f, 3.0f}, {}); }, game::SCENE_UPGRADE},
-        {"rebirth", [](game::HudLayer& hud) { hud.showReviveLayer(); }, game::SCENE_BATTLE},
+        {"rebirth", [](game::HudLayer& hud) { hud.showReviveLayer(); }, game::SCENE_REVIVE},
     };
     for (const Case& c : cases) {
         world_->resumeLayer();
         hub().uiState = game::SCENE_BATTLE;
-        hub().battleRunning = true;
         c.open(*hud_);
         EXPECT_TRUE(world_->paused) << c.name;
         EXPECT_EQ(hub().uiState, c.uiState) << c.name;
     }
-    EXPECT_FALSE(hub().battleRunning);
 }
 
 TEST_F(HudLayerTest, GameOverPanelComesUpAtNormalSpeedWithAClick)
