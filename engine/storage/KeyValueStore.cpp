@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -71,6 +72,24 @@ bool hasDatabaseHeader(const std::string& file)
     return got == 0 || (got == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0);
 }
 
+// A path as the file part of an SQLite URI.
+std::string percentEncoded(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        }
+    }
+    return out;
+}
+
 // Log lines stay single lines.
 std::string firstLine(const std::string& text)
 {
@@ -127,15 +146,18 @@ bool KeyValueStore::open(const std::string& directory)
 {
     close();
     warnedClosed_ = false;
+    warnedReadOnly_ = false;
+    readOnly_ = false;
     std::error_code ec;
     if (!std::filesystem::is_directory(directory, ec)) {
         logError("store: %s is not a directory", directory.c_str());
         return false;
     }
     const std::string file = (std::filesystem::path(directory) / kFileName).string();
-    std::string error;
     ++session_;
-    if (openFile(file, error)) {
+    std::string error;
+    bool corrupt = false;
+    if (openFile(file, false, error, corrupt)) {
         path_ = file;
         return true;
     }
@@ -150,6 +172,30 @@ bool KeyValueStore::open(const std::string& directory)
         logError("store: cannot create %s: %s", file.c_str(), error.c_str());
         return false;
     }
+    if (!corrupt) {
+        // A sound file we may not write (read-only file or folder): keep progress
+        // readable, move nothing, and say so.
+        const auto journal = std::filesystem::file_size(file + "-wal", ec);
+        if (!ec && journal > 0) {
+            logError("store: %s cannot be written (%s) and holds changes not yet folded in; not opened, left as "
+                     "it is",
+                     file.c_str(), firstLine(error).c_str());
+            return false;
+        }
+        std::string readError;
+        bool readCorrupt = false;
+        if (openFile(file, true, readError, readCorrupt)) {
+            readOnly_ = true;
+            path_ = file;
+            logError("store: %s cannot be written (%s); opened read-only, changes are not kept", file.c_str(),
+                     firstLine(error).c_str());
+            return true;
+        }
+        closeHandle();
+        logError("store: cannot open %s (%s; for reading: %s); left as it is", file.c_str(), firstLine(error).c_str(),
+                 firstLine(readError).c_str());
+        return false;
+    }
     // Never write over what is there: keep it beside the fresh store.
     if (!moveAside(file)) {
         logError("store: %s is unusable (%s) and cannot be moved aside", file.c_str(), firstLine(error).c_str());
@@ -157,7 +203,7 @@ bool KeyValueStore::open(const std::string& directory)
     }
     logError("store: %s was unusable (%s), moved aside, starting fresh", file.c_str(), firstLine(error).c_str());
     std::string freshError;
-    if (!openFile(file, freshError)) {
+    if (!openFile(file, false, freshError, corrupt)) {
         closeHandle();
         logError("store: cannot create %s: %s", file.c_str(), freshError.c_str());
         return false;
@@ -166,15 +212,32 @@ bool KeyValueStore::open(const std::string& directory)
     return true;
 }
 
-bool KeyValueStore::openFile(const std::string& file, std::string& error)
+bool KeyValueStore::openFile(const std::string& file, bool readOnly, std::string& error, bool& corrupt)
 {
+    corrupt = false;
     // SQLite would drop a -wal beside a file that is not a database: judge the header first.
     if (!hasDatabaseHeader(file)) {
         error = "not a database";
+        corrupt = true;
         return false;
     }
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // Only what SQLite itself calls damaged is moved aside; failing to write is not damage.
+    const auto failed = [&] {
+        const int code = db_ != nullptr ? sqlite3_errcode(db_) & 0xff : SQLITE_OK;
+        corrupt = corrupt || code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+        return false;
+    };
+    // Read-only, a journaled file cannot be read without writing its index beside it;
+    // the file alone is read as it stands (the caller checked no journal is pending).
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const std::string name = readOnly ? "file:" + percentEncoded(file) + "?immutable=1" : file;
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+        return failed();
+    }
+    if (!readOnly && sqlite3_db_readonly(db_, "main") == 1) {
+        // SQLite quietly opens a write-protected file for reading only.
+        error = "the file is read-only";
         return false;
     }
     sqlite3_busy_timeout(db_, 200);
@@ -182,38 +245,44 @@ bool KeyValueStore::openFile(const std::string& file, std::string& error)
     // no shared-memory index), and a second copy of the game cannot write beside it.
     std::string lockMode;
     if (!pragmaText(db_, "PRAGMA locking_mode=EXCLUSIVE", lockMode, error)) {
-        return false;
+        return failed();
     }
     // Read-only checks first: a file we reject must be left byte for byte as it was.
     std::string check;
     if (!pragmaText(db_, "PRAGMA quick_check", check, error)) {
-        return false;
+        return failed();
     }
     if (check != "ok") {
         error = "quick_check: " + check;
+        corrupt = true;
         return false;
     }
-    if (!checkSchema(error)) {
-        return false;
+    if (!checkSchema(readOnly, error, corrupt)) {
+        return failed();
     }
-    std::string mode;
-    if (!pragmaText(db_, "PRAGMA journal_mode=WAL", mode, error)) {
-        return false;
+    if (!readOnly) {
+        std::string mode;
+        if (!pragmaText(db_, "PRAGMA journal_mode=WAL", mode, error)) {
+            return failed();
+        }
+        if (mode != "wal") {
+            error = "journal mode " + mode;
+            return false;
+        }
+        // In WAL mode NORMAL keeps every commit across a crash of the process;
+        // checkpoints (flush) sync fully.
+        std::string ignored;
+        if (!pragmaText(db_, "PRAGMA synchronous=NORMAL", ignored, error)) {
+            return failed();
+        }
     }
-    if (mode != "wal") {
-        error = "journal mode " + mode;
-        return false;
+    if (!prepareStatements(error)) {
+        return failed();
     }
-    // In WAL mode NORMAL keeps every commit across a crash of the process;
-    // checkpoints (flush) sync fully.
-    std::string ignored;
-    if (!pragmaText(db_, "PRAGMA synchronous=NORMAL", ignored, error)) {
-        return false;
-    }
-    return prepareStatements(error);
+    return true;
 }
 
-bool KeyValueStore::checkSchema(std::string& error)
+bool KeyValueStore::checkSchema(bool readOnly, std::string& error, bool& corrupt)
 {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM sqlite_master", -1, &statement, nullptr) != SQLITE_OK) {
@@ -227,6 +296,10 @@ bool KeyValueStore::checkSchema(std::string& error)
         return false;
     }
     if (objects == 0) {
+        if (readOnly) {
+            error = "empty and read-only";
+            return false;
+        }
         if (sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
             return false;
@@ -260,6 +333,7 @@ bool KeyValueStore::checkSchema(std::string& error)
     sqlite3_finalize(statement);
     if (!shapeOk || row != 3) {
         error = "unexpected table shape";
+        corrupt = true;
         return false;
     }
     return true;
@@ -325,6 +399,9 @@ void KeyValueStore::close()
 void KeyValueStore::flush()
 {
     if (db_ == nullptr) {
+        return;
+    }
+    if (readOnly_) {
         return;
     }
     if (groupDepth_ > 0) {
@@ -474,6 +551,13 @@ void KeyValueStore::setDoubleForKey(const std::string& key, double value)
 
 bool KeyValueStore::writable()
 {
+    if (db_ != nullptr && readOnly_) {
+        if (!warnedReadOnly_) {
+            warnedReadOnly_ = true;
+            logError("store: read-only, values are not kept");
+        }
+        return false;
+    }
     if (db_ != nullptr) {
         // After a failed write the group is lost; its later writes must not land alone.
         return !(groupDepth_ > 0 && groupFailed_);
@@ -521,7 +605,7 @@ bool KeyValueStore::finishWrite(const std::string& key)
 
 unsigned long long KeyValueStore::beginGroup()
 {
-    if (db_ == nullptr) {
+    if (db_ == nullptr || readOnly_) {
         return 0;
     }
     if (groupDepth_ == 0) {

@@ -26,12 +26,16 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    // Opens (or creates) DIRECTORY/store.sqlite; a corrupt file is moved aside
-    // and a fresh store started. False (logged) when nothing could be opened.
+    // Opens (or creates) DIRECTORY/store.sqlite; a file SQLite finds damaged (or
+    // not a database, or not our table) is moved aside and a fresh store started.
+    // A sound file that cannot be written is opened read-only (logged), moving
+    // nothing. False (logged) when nothing could be opened.
     bool open(const std::string& directory);
     // Flushes, then closes; getters answer defaults afterwards.
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // Open, but writes are refused (logged once).
+    bool isReadOnly() const { return db_ != nullptr && readOnly_; }
     // Full path of the open file; empty when closed.
     const std::string& path() const { return path_; }
 
@@ -76,8 +80,9 @@ private:
     void endGroup(unsigned long long session, bool failed);
     void commitGroup();
 
-    bool openFile(const std::string& file, std::string& error);
-    bool checkSchema(std::string& error);
+    // `corrupt` tells a damaged file (moved aside) from one we may not write (kept).
+    bool openFile(const std::string& file, bool readOnly, std::string& error, bool& corrupt);
+    bool checkSchema(bool readOnly, std::string& error, bool& corrupt);
     bool prepareStatements(std::string& error);
     void closeHandle();
     bool moveAside(const std::string& file);
@@ -87,6 +92,8 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     std::string path_;
     bool warnedClosed_ = false;
+    bool readOnly_ = false;
+    bool warnedReadOnly_ = false;
     unsigned long long session_ = 0;
     int groupDepth_ = 0;
     bool groupFailed_ = false;
