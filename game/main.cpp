@@ -31,6 +31,7 @@
 #include "game/app/GameApp.h"
 #include "game/battle/BattleScriptCommands.h"
 #include "game/bridge/DesktopHostSetup.h"
+#include "game/fortress/FortressScriptCommands.h"
 #include "game/services/GameConfig.h"
 #include "game/services/ServiceScriptCommands.h"
 #include "game/services/TimeManager.h"
@@ -377,6 +378,7 @@ int main(int argc, char** argv)
         engine::ui::registerUiScriptCommands(*script);
         game::registerBattleScriptCommands(*script);
         game::registerServiceScriptCommands(*script);
+        game::registerFortressScriptCommands(*script);
         if (!script->loadFile(options.script)) {
             return 1;
         }
