@@ -148,17 +148,17 @@ void Fortress::buildCannon()
 
 void Fortress::wireButtons()
 {
-    onFortressClick(widget<engine::ui::Widget>("btnQuit"), [this](engine::Ref*) { onQuitClick(); });
-    onFortressClick(widget<engine::ui::Widget>("btnUpgrade"), [this](engine::Ref*) { onUpgradeClick(); });
-    onFortressClick(widget<engine::ui::Widget>("imgShop/btnUpgrade"),
-                    [this](engine::Ref*) { onUpgradeInShopClick(); });
-    onFortressClick(widget<engine::ui::Widget>("imgShop/btnVideo"), [this](engine::Ref* sender) { onVideoClick(sender); });
-    onFortressClick(widget<engine::ui::Widget>("imgShop/btnRanking"), [this](engine::Ref*) { onRankingClick(); });
-    onFortressClick(widget<engine::ui::Widget>("imgShop/btnClose"), [this](engine::Ref*) { onCloseShopClick(); });
+    onClick(widget<engine::ui::Widget>("btnQuit"), [this] { onQuitClick(); });
+    onClick(widget<engine::ui::Widget>("btnUpgrade"), [this] { onUpgradeClick(); });
+    onClick(widget<engine::ui::Widget>("imgShop/btnUpgrade"), [this] { onUpgradeInShopClick(); });
+    engine::ui::Widget* const video = widget<engine::ui::Widget>("imgShop/btnVideo");
+    onClick(video, [this, video] { onVideoClick(video); });
+    onClick(widget<engine::ui::Widget>("imgShop/btnRanking"), [this] { onRankingClick(); });
+    onClick(widget<engine::ui::Widget>("imgShop/btnClose"), [this] { onCloseShopClick(); });
     if (engine::Node* const shop = widget<engine::Node>("imgShop")) {
         shop->setLocalZOrder(spriteBatch->getLocalZOrder() + kPanelZAboveBatch);
     }
-    onFortressClick(widget<engine::ui::Widget>("imgResult/btnOk"), [this](engine::Ref*) { onOkClick(); });
+    onClick(widget<engine::ui::Widget>("imgResult/btnOk"), [this] { onOkClick(); });
 }
 
 void Fortress::findLabels()

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/storage/KeyValueStore.h"
 #include "engine/time/Actions.h"
 #include "engine/time/Scheduler.h"
 #include "engine/ui/Text.h"
@@ -76,7 +77,10 @@ void Fortress::showResult()
     showNode(time, false);
     const int timeBonus = wave > lastWave ? 2 * static_cast<int>(bonusTime) : 0;
 
-    writeInt(keys::CoinLeft, saturatingAdd(readInt(keys::CoinLeft), coinCount));
+    {
+        const engine::StoreTransaction payment(*engine::KeyValueStore::getInstance());
+        writeInt(keys::CoinLeft, saturatingAdd(readInt(keys::CoinLeft), coinCount));
+    }
 
     setText(time, "TIME BONUS: %d", timeBonus);
     const int total = saturatingAdd(saturatingAdd(coinCount, timeBonus), killCount);
@@ -165,8 +169,12 @@ void Fortress::onUpgradeInShopClick()
         return;
     }
     hub->SetStarCount(stars - price);
-    writeInt(keys::StarCount, stars - price);
-    writeInt(keys::FortressLevel, level + 1);
+    {
+        // The stars and the level they bought land together.
+        const engine::StoreTransaction purchase(*engine::KeyValueStore::getInstance());
+        writeInt(keys::StarCount, stars - price);
+        writeInt(keys::FortressLevel, level + 1);
+    }
     updateShop();
     hub->playSoundEffect(SoundPowerUp);
 }

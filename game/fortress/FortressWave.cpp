@@ -50,10 +50,12 @@ void columns(const engine::Size& win, float t, std::vector<FortressMove>& moves)
     const float bottom = win.height - kRowLimit;
     for (int k = 0; k <= kLastColumnStart; k += 2) {
         const float x = kStep * static_cast<float>(k) + kLeftX;
-        if (x > win.width - kLeftX) {
+        const float next = kStep * static_cast<float>(k + 1) + kLeftX;
+        // Both columns of a pair on the screen: a flyer past the right edge is out of the
+        // cannon's reach (on a window narrower than 640 the second one could be).
+        if (x > win.width - kLeftX || next > win.width - kLeftX) {
             break;
         }
-        const float next = kStep * static_cast<float>(k + 1) + kLeftX;
         moves.push_back({{x, top}, t / 5.0f});
         moves.push_back({{x, bottom}, t});
         moves.push_back({{next, bottom}, t / 5.0f});
