@@ -103,7 +103,8 @@ public:
                 continue;
             }
             rapidjson::Document document;
-            document.Parse(data.c_str(), data.size());
+            // Iterative: a file nested a million deep must not exhaust the stack.
+            document.Parse<rapidjson::kParseIterativeFlag>(data.c_str(), data.size());
             if (document.HasParseError() || !document.IsObject()) {
                 report(file, "not a JSON object");
             }

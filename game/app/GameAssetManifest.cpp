@@ -131,7 +131,7 @@ engine::AssetCheck stringTableCheck(const std::string& file)
                                       return "unreadable";
                                   }
                                   rapidjson::Document document;
-                                  document.Parse(text.data(), text.size());
+                                  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
                                   if (document.HasParseError() || !document.IsObject() || !document.HasMember("strings") ||
                                       !document["strings"].IsArray()) {
                                       return "not a JSON object with a \"strings\" array";
@@ -205,7 +205,7 @@ engine::AssetMultiCheck layoutNeedCheck(const LayoutNeed& need)
             return problems;
         }
         rapidjson::Document document;
-        document.Parse(text.data(), text.size());
+        document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
         if (document.HasParseError() || !document.IsObject()) {
             problems.emplace_back("not a JSON object");
             return problems;

@@ -69,7 +69,8 @@ void GameConfig::reload()
 bool GameConfig::parse(const std::string& json)
 {
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
+    // Iterative: a file nested a million deep must not exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (document.HasParseError() || !document.IsObject()) {
         engine::logError("config: %s is not a JSON object; using the built-in values", kFileName);
         return false;

@@ -125,7 +125,8 @@ void LanguageManager::loadTable(const char* file)
         return;
     }
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    // Iterative: a table nested a million deep must not exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     const bool wellFormed = !document.HasParseError() && document.IsObject() && document.HasMember("strings") &&
                             document["strings"].IsArray() && document["strings"].Size() == kStringKeyCount;
     if (wellFormed) {
