@@ -109,6 +109,16 @@ EventDispatcher& dispatcher()
     return *Director::getInstance()->getEventDispatcher();
 }
 
+// JSON has no NaN or infinity: those go out as strings, so the dump stays valid.
+void writeReal(rapidjson::Writer<rapidjson::StringBuffer>& writer, double value)
+{
+    if (std::isfinite(value)) {
+        writer.Double(value);
+    } else {
+        writer.String(std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity");
+    }
+}
+
 void writeNode(rapidjson::Writer<rapidjson::StringBuffer>& writer, const Node& node)
 {
     writer.StartObject();
@@ -119,15 +129,15 @@ void writeNode(rapidjson::Writer<rapidjson::StringBuffer>& writer, const Node& n
     writer.Key("tag");
     writer.Int(node.getTag());
     writer.Key("x");
-    writer.Double(node.getPositionX());
+    writeReal(writer, node.getPositionX());
     writer.Key("y");
-    writer.Double(node.getPositionY());
+    writeReal(writer, node.getPositionY());
     writer.Key("scaleX");
-    writer.Double(node.getScaleX());
+    writeReal(writer, node.getScaleX());
     writer.Key("scaleY");
-    writer.Double(node.getScaleY());
+    writeReal(writer, node.getScaleY());
     writer.Key("rotation");
-    writer.Double(node.getRotation());
+    writeReal(writer, node.getRotation());
     writer.Key("visible");
     writer.Bool(node.isVisible());
     writer.Key("opacity");

@@ -207,12 +207,21 @@ bool expectStore(const KeyValueStore& store, const ScriptLine& line, std::string
     return true;
 }
 
+// JSON has no NaN or infinity: those go out as strings, so the dump stays valid.
+template <typename Writer>
+void writeReal(Writer& writer, double value)
+{
+    if (std::isfinite(value)) {
+        writer.Double(value);
+    } else {
+        writer.String(std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity");
+    }
+}
+
 std::string dumpStore(const KeyValueStore& store)
 {
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
-                      rapidjson::kWriteNanAndInfFlag>
-        writer(buffer);
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     for (const std::string& key : store.keys()) {
         const std::optional<StoreType> type = store.typeForKey(key);
@@ -228,10 +237,10 @@ std::string dumpStore(const KeyValueStore& store)
             writer.Int(store.getIntegerForKey(key));
             break;
         case StoreType::Float:
-            writer.Double(store.getFloatForKey(key));
+            writeReal(writer, store.getFloatForKey(key));
             break;
         case StoreType::Double:
-            writer.Double(store.getDoubleForKey(key));
+            writeReal(writer, store.getDoubleForKey(key));
             break;
         }
     }

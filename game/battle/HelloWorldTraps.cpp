@@ -236,15 +236,17 @@ void HelloWorld::LoadPreviousTraps()
     for (const engine::Vec2& tile : trapAreaCells()) {
         const std::string type = typeKey(tile);
         // Read unclamped: a kind outside the table is an empty tile, not the nearest kind.
-        const int kind = store->getIntegerForKey(type, -1);
-        if (kind == -1) {
+        // Read as a double so a NaN or huge real is not cast into a kind first.
+        const double stored = store->getDoubleForKey(type, -1.0);
+        if (stored == -1.0) {
             continue;
         }
-        if (!isValidTrapKind(kind)) {
-            engine::logError("stored trap %s: kind %d unknown, cleared", type.c_str(), kind);
+        if (!(stored > -1.0 && stored < static_cast<double>(kTrapKindCount))) {
+            engine::logError("stored trap %s: kind %g unknown, cleared", type.c_str(), stored);
             RemoveTrapRecord(tile);
             continue;
         }
+        const int kind = static_cast<int>(stored);
         AddTrap(tile, kind, readInt(levelKey(tile), keys::TrapLevel), true);
     }
 }

@@ -519,6 +519,10 @@ TEST_F(StoreScriptCommandsTest, DumpListsEveryValueByKey)
     store_.setBoolForKey("Music", false);
     store_.setIntegerForKey("quote\"key", 7);
     store_.setDoubleForKey("Time", 0.5);
+    // JSON has no NaN or infinity: they are written as strings.
+    store_.setFloatForKey("Speed", std::numeric_limits<float>::quiet_NaN());
+    store_.setDoubleForKey("Far", std::numeric_limits<double>::infinity());
+    store_.setFloatForKey("Deep", -std::numeric_limits<float>::infinity());
     engine::ScriptRunner runner;
     engine::registerStoreScriptCommands(runner, store_);
     rapidjson::Document dump;
@@ -526,7 +530,10 @@ TEST_F(StoreScriptCommandsTest, DumpListsEveryValueByKey)
     ASSERT_FALSE(dump.HasParseError());
     ASSERT_TRUE(dump.HasMember("store"));
     const rapidjson::Value& values = dump["store"];
-    ASSERT_EQ(values.MemberCount(), 3u);
+    ASSERT_EQ(values.MemberCount(), 6u);
+    EXPECT_STREQ(values["Speed"].GetString(), "NaN");
+    EXPECT_STREQ(values["Far"].GetString(), "Infinity");
+    EXPECT_STREQ(values["Deep"].GetString(), "-Infinity");
     EXPECT_TRUE(values["Music"].IsBool());
     EXPECT_FALSE(values["Music"].GetBool());
     EXPECT_EQ(values["quote\"key"].GetInt(), 7);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,14 @@ TEST_F(ScriptRunnerTest, DumpHoldsTheTreeAndAddedSections)
     EXPECT_NE(json.find("\"store\":{\"Coins\":5}"), std::string::npos) << json;
     // Same state, same text: the determinism check compares dumps byte for byte.
     EXPECT_EQ(json, runner.dumpJson());
+
+    // A body flung to NaN or infinity still dumps as valid JSON.
+    child->setPosition(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity());
+    const std::string broken = runner.dumpJson();
+    rapidjson::Document parsed;
+    parsed.Parse(broken.c_str());
+    EXPECT_FALSE(parsed.HasParseError()) << broken;
+    EXPECT_NE(broken.find("\"x\":\"NaN\",\"y\":\"Infinity\""), std::string::npos) << broken;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <limits>
 #include <optional>
 
 #include "engine/base/Log.h"
@@ -258,6 +259,10 @@ TEST_F(TrapPlacementTest, RestoringALayoutSkipsAndClearsBadRecords)
     storeRecord(2, 3, game::Cactus, 0);
     storeRecord(4, 2, game::Wall, 5000); // level clamped to 999
     storeRecord(6, 1, game::Spike, 0);
+    // Reals that are no kind at all: cleared, not read as the Spike a cast to int makes.
+    engine::KeyValueStore* const store = engine::KeyValueStore::getInstance();
+    store->setFloatForKey(game::trapRecordKey(game::keys::TrapType, 2, 4), std::numeric_limits<float>::quiet_NaN());
+    store->setDoubleForKey(game::trapRecordKey(game::keys::TrapType, 4, 4), -std::numeric_limits<double>::infinity());
 
     layer_->LoadPreviousTraps();
 
@@ -267,7 +272,7 @@ TEST_F(TrapPlacementTest, RestoringALayoutSkipsAndClearsBadRecords)
     EXPECT_EQ(stored(game::keys::TotalCoinSpent), 0);
     EXPECT_TRUE(storedFlag(game::keys::TrapUsed));
     EXPECT_TRUE(storedFlag(game::keys::AntiairUsed));
-    for (const Cell& bad : {Cell{3, 4}, Cell{5, 4}}) {
+    for (const Cell& bad : {Cell{3, 4}, Cell{5, 4}, Cell{2, 4}, Cell{4, 4}}) {
         EXPECT_EQ(storedType(bad.first, bad.second), -1);
         EXPECT_EQ(storedLevel(bad.first, bad.second), 0);
     }
