@@ -17,8 +17,11 @@
 #include "engine/input/EventListener.h"
 #include "engine/platform/ImageCodec.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
 
 namespace engine {
 
@@ -568,6 +571,26 @@ void ScriptRunner::addBuiltins()
         }
         const std::string& property = line.args[1];
         const std::string& expected = line.args[2];
+        if (property == "text") {
+            // Labels, TrueType or bitmap texts; the expected text is one word.
+            const std::string* shown = nullptr;
+            if (const auto* label = dynamic_cast<const Label*>(node)) {
+                shown = &label->getString();
+            } else if (const auto* text = dynamic_cast<const ui::Text*>(node)) {
+                shown = &text->getString();
+            } else if (const auto* bitmap = dynamic_cast<const ui::TextBMFont*>(node)) {
+                shown = &bitmap->getString();
+            }
+            if (shown == nullptr) {
+                error = line.args[0] + " shows no text";
+                return false;
+            }
+            if (*shown != expected) {
+                error = "text is \"" + *shown + "\"";
+                return false;
+            }
+            return true;
+        }
         if (property == "visible") {
             bool want = false;
             if (!parseBool(expected, want)) {
