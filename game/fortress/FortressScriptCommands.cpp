@@ -10,7 +10,6 @@
 #include "game/battle/BattleScriptCommands.h"
 #include "game/fortress/Fortress.h"
 #include "game/services/GameManager.h"
-#include "game/services/StoredKeys.h"
 
 namespace game {
 
@@ -42,23 +41,6 @@ bool enterFortress(const engine::ScriptLine& line, std::string& error)
         return false;
     }
     engine::Director::getInstance()->pushScene(scene);
-    return true;
-}
-
-// The hub keeps the star count in memory from start-up, so a fixture sets both.
-bool setStars(const engine::ScriptLine& line, std::string& error)
-{
-    double stars = 0.0;
-    if (line.args.size() != 1 || !parseNumber(line.args[0], stars) || stars < 0.0 || stars > 1e9 ||
-        stars != std::floor(stars)) {
-        error = "usage: set-stars COUNT";
-        return false;
-    }
-    GameManager::getInstance()->SetStarCount(static_cast<int>(stars));
-    writeInt(keys::StarCount, static_cast<int>(stars));
-    if (Fortress* const fortress = GameManager::getInstance()->fortressLayer.get()) {
-        fortress->updateShop();
-    }
     return true;
 }
 
@@ -126,7 +108,6 @@ void registerFortressScriptCommands(engine::ScriptRunner& runner)
 {
     runner.addCommand("enter-fortress", enterFortress);
     runner.addCommand("expect-fortress", expectFortress);
-    runner.addCommand("set-stars", setStars);
 }
 
 } // namespace game

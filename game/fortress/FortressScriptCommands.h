@@ -14,8 +14,6 @@ namespace game {
 //   expect-fortress PROPERTY [OP] VALUE  PROPERTY one of coins, kills, wave, power, monsters,
 //                                        bullets, paused, ended, bonusTime; OP one of = < > <= >=
 //                                        (= when left out)
-//   set-stars COUNT                      sets the hub's star count and stores "StarCount"
-//                                        (the hub reads the store only at start-up)
 void registerFortressScriptCommands(engine::ScriptRunner& runner);
 
 // The fortress value a script names, read from the registered fortress; false with a reason
