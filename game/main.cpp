@@ -263,13 +263,14 @@ bool scriptArgumentsAllowed(const std::string& script, const std::vector<std::st
         if (word == "--headless" || word == "--draw-every-frame" || word == "--demo") {
             continue;
         }
-        if ((word == "--seed" || word == "--frames" || word == "--lang") && i + 1 < extra.size()) {
+        if ((word == "--seed" || word == "--frames" || word == "--lang" || word == "--window-size") &&
+            i + 1 < extra.size()) {
             ++i;
             continue;
         }
         std::fprintf(stderr,
                      "brackenhold: %s: '# args:' may only add --headless, --draw-every-frame, --demo, --seed, "
-                     "--frames or --lang, not '%s'\n",
+                     "--frames, --lang or --window-size, not '%s'\n",
                      script.c_str(), word.c_str());
         return false;
     }

@@ -223,6 +223,9 @@ bool readBattleProperty(const std::string& property, double& value, std::string&
         value = battle->tutorialBox ? 1.0 : 0.0;
     } else if (property == "uiState") {
         value = GameManager::getInstance()->uiState;
+    } else if (property == "doubleSpeed") {
+        const HudLayer* const hudLayer = battle->hud.get();
+        value = hudLayer != nullptr && hudLayer->doubleSpeed ? 1.0 : 0.0;
     } else {
         error = "unknown battle property " + property;
         return false;

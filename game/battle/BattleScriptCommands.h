@@ -12,7 +12,8 @@ namespace game {
 //   start-battle WAVE new|continue    sets the hub's newRun and pushes the battle scene, as the title does
 //   expect-battle PROPERTY OP VALUE   PROPERTY one of wave, coins, kills, monsters, heroX, heroY,
 //                                     runEnded, paused, traps, tutorialBox (1 while a box is open),
-//                                     uiState (the hub's); OP one of = < > <= >=
+//                                     uiState (the hub's), doubleSpeed (the HUD's 2x); OP one of
+//                                     = < > <= >=
 //   place-trap KIND COLUMN ROW        picks the kind in the trap list and touches that tile, as a player
 //                                     does; fails when the list refuses the kind (a refused tile
 //                                     is left to expect-battle traps)

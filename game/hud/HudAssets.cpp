@@ -58,6 +58,10 @@ ScreenAssets hudAssets()
         {"NewTrapScene.csb", {"box", "trap"}},
         {"RefundMessageBox.csb", {"block", "panel", "panel/close", "panel/ok", "panel/lblCoin"}},
         {"TutorialHelperScene.csb", {}},
+        // the wave and new-monster banners
+        {"WaveScene.csb", {"lblWave"}},
+        {"WaveWithoutCheckPointScene.csb", {"lblWave"}},
+        {"NewMonsterScene.csb", {"monster", "description"}},
     };
     return assets;
 }

@@ -32,6 +32,9 @@ class Trap;
 //   HudTrapList.cpp   trap buttons, trap info, the two banners, the shortage rule
 //   HudUpgrade.cpp    the upgrade and sale popup
 //   HudStars.cpp      star award, tutorial pointer, hearts, spriteMoveDone
+//   HudControls.cpp   speed, pause panel, leaving, restart, the back key
+//   HudShadow.cpp     the SHADOW button
+//   HudBanners.cpp    the wave and new-monster banners
 //   HudPending.cpp    the operations whose screens are still to come
 //
 // Node references: the nodes built by init/initializeSreen live as long as the
@@ -60,6 +63,8 @@ public:
 
     // ---- battle controls ----------------------------------------------------
     void changeSpeed();
+    // Forces a speed through changeSpeed, only when it differs (a set, never a toggle).
+    void setDoubleSpeed(bool on);
     void showPauseLayer();
     void resumeGame();
     void toMain();

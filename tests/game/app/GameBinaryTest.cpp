@@ -141,6 +141,7 @@ TEST_F(GameBinaryTest, AScriptsArgsLineAddsOnlyHarmlessOptionsAndTheCommandLineW
         {"# args: --seed 3 --lang", 2},
         // Allowed, and the command line's --lang de wins over the script's.
         {"# args: --seed 3 --lang fr --draw-every-frame", 0},
+        {"# args: --window-size 480x1136", 0},
     };
     for (const ArgsCase& c : cases) {
         SCOPED_TRACE(c.header);

@@ -144,9 +144,6 @@ TEST_F(PauseReviveTest, RebirthWithoutTrapsStillRisesFlashesAndShowsTheResultAtT
 
 TEST_F(PauseReviveTest, RebirthCatcherTakesEveryTouchOfTheField)
 {
-    if (!engine::FileUtils::getInstance()->isFileExist("reviveButton.png")) {
-        GTEST_SKIP() << "the HUD's rebirth picture is not drawn yet";
-    }
     layer_->pauseLayer();
     layer_->reviveHero();
     step(kFrame);
