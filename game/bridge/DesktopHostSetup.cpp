@@ -1,4 +1,5 @@
 #include "game/bridge/DesktopHostSetup.h"
+#include "game/bridge/NativeEntryPoints.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,9 +52,10 @@ engine::KeyValueStore& store()
     return *engine::KeyValueStore::getInstance();
 }
 
+// The video's end comes back as the activity's callback would.
 void deliverVideoFinished()
 {
-    engine::runOnMainThread([] { GameManager::getInstance()->showVideoDone(); });
+    NativeEntryPoints::postUnityAdsCallback();
 }
 
 // A dark veil with "VIDEO 3..2..1" over the running scene, then the callback.

@@ -141,7 +141,7 @@ LoadedValue GameManager::parseLoadedValue(const char* value)
 
 void GameManager::setLoadedData(const char* key, const char* value)
 {
-    if (key == nullptr) {
+    if (key == nullptr || *key == '\0') {
         engine::logError("setLoadedData: a pair without a key is dropped");
         return;
     }
