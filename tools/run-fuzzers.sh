@@ -19,6 +19,11 @@ for fuzzer in build-fuzz/tests/fuzz/*Fuzz; do
   # Seed with the checked-in fixtures the parser reads.
   case "$name" in
     PlistFuzz) cp -n tests/fixtures/assets/*.plist tests/fixtures/assets/broken/*.plist "$corpus"/ 2>/dev/null || true ;;
+    DateHeaderFuzz)
+      printf 'Server:x\nDate:Mon, 21 Dec 2026 00:30:21 GMT\n' >"$corpus/client-form"
+      printf 'Date: Thu, 01 jan 2026 00:00:05\r\n' >"$corpus/blank-lower-month" ;;
+    SavedValueFuzz)
+      printf 'true' >"$corpus/bool"; printf -- '-12' >"$corpus/negative"; printf '7x' >"$corpus/leading" ;;
   esac
   echo "fuzzing $name for ${seconds}s"
   if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
