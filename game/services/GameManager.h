@@ -35,20 +35,6 @@ struct SavedGamePair {
     bool isText = false;
 };
 
-// A value the host loaded back, as setLoadedData reads it.
-struct LoadedValue {
-    enum class Kind {
-        Bool,       // exactly "true" or "false"
-        Int,        // a plain decimal number
-        LeadingInt, // digits followed by other text: the digits' number
-        NotANumber, // no leading digits: 0
-        OutOfRange, // outside int: not stored
-    };
-    Kind kind = Kind::NotANumber;
-    bool flag = false;
-    int number = 0;
-};
-
 // The one process-wide hub: state that outlives a scene, the registry of live
 // screens, prices, sounds and small shared effects. Never added to a scene.
 class GameManager : public engine::Node {
@@ -110,7 +96,6 @@ public:
     void reset() {}
     // The snapshot's 185 pairs in the order they are sent.
     std::vector<SavedGamePair> savedGamePairs() const;
-    static LoadedValue parseLoadedValue(const char* value);
 
     // ---- economy ----------------------------------------------------------
     void AddCoin(int n);

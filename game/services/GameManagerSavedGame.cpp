@@ -1,16 +1,14 @@
 // The saved-game snapshot the host keeps with the platform's saved games: the
 // pairs sent, and the pairs it delivers back one at a time.
-#include <cerrno>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/bridge/NativeInterface.h"
 #include "game/services/GameManager.h"
+#include "game/services/LoadedValue.h"
 #include "game/services/StoredKeys.h"
 
 namespace game {
@@ -111,34 +109,6 @@ void GameManager::loadGameData()
     NativeInterface::loadGame();
 }
 
-LoadedValue GameManager::parseLoadedValue(const char* value)
-{
-    const std::string text = value != nullptr ? value : "";
-    if (text == "true" || text == "false") {
-        return {LoadedValue::Kind::Bool, text == "true", 0};
-    }
-    // The leading decimal number, as the saved games always held: "7x" is 7, no digits is 0.
-    const char* at = text.c_str();
-    while (std::isspace(static_cast<unsigned char>(*at))) {
-        ++at;
-    }
-    const char* const start = at;
-    if (*at == '+' || *at == '-') {
-        ++at;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*at))) {
-        return {LoadedValue::Kind::NotANumber, false, 0};
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long number = std::strtoll(start, &end, 10);
-    if (errno == ERANGE || number < INT_MIN || number > INT_MAX) {
-        return {LoadedValue::Kind::OutOfRange, false, 0};
-    }
-    const bool whole = *end == '\0' && start == text.c_str();
-    return {whole ? LoadedValue::Kind::Int : LoadedValue::Kind::LeadingInt, false, static_cast<int>(number)};
-}
-
 void GameManager::setLoadedData(const char* key, const char* value)
 {
     if (key == nullptr || *key == '\0') {
@@ -146,7 +116,7 @@ void GameManager::setLoadedData(const char* key, const char* value)
         return;
     }
     engine::log("setLoadedData: %s, %s", key, value != nullptr ? value : "");
-    const LoadedValue parsed = parseLoadedValue(value);
+    const LoadedValue parsed = LoadedValue::parse(value);
     switch (parsed.kind) {
     case LoadedValue::Kind::Bool:
         store().setBoolForKey(key, parsed.flag);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
-#include "game/services/TimeManager.h"
+#include "game/services/DateHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::optional<std::time_t> seconds = game::TimeManager::parseDateHeader(text);
+    const std::optional<std::time_t> seconds = game::DateHeader::parse(text);
     if (!seconds) {
         return 0;
     }
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (std::strftime(line, sizeof line, "Date:%a, %d %b %Y %H:%M:%S GMT", &fields) == 0) {
         std::abort();
     }
-    if (game::TimeManager::parseDateHeader(line) != seconds) {
+    if (game::DateHeader::parse(line) != seconds) {
         std::abort();
     }
     return 0;

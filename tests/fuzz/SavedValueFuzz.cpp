@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/services/GameManager.h"
+#include "game/services/LoadedValue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const game::LoadedValue value = game::GameManager::parseLoadedValue(text.c_str());
+    const game::LoadedValue value = game::LoadedValue::parse(text.c_str());
     using Kind = game::LoadedValue::Kind;
     switch (value.kind) {
     case Kind::Bool:
