@@ -123,6 +123,22 @@ TEST_F(NativeEntryPointsTest, AnActivityWithoutTheNativesIsRefused)
     EXPECT_FALSE(game::NativeEntryPoints::registerNatives(engine::JniHost(*vm.vm), "bh/fixture/NoActivity"));
 }
 
+TEST_F(NativeEntryPointsTest, InstallingTheJniHostMakesItTheBridgeEvenWithoutTheActivity)
+{
+    const testsupport::TestJvm& vm = testsupport::testJvm();
+    if (vm.vm == nullptr) {
+        GTEST_SKIP() << "no Java VM: " << vm.whyNot;
+    }
+    const engine::ScopedLogCapture log;
+    // The configured activity is not on the test class path: logged, and host calls are no-ops.
+    EXPECT_FALSE(game::NativeEntryPoints::installJniHost(*vm.vm));
+    EXPECT_NE(dynamic_cast<engine::JniHost*>(&engine::HostBridge::current()), nullptr);
+    EXPECT_TRUE(log.contains("entry points of " + game::GameConfig::get().hostClassPath));
+    EXPECT_FALSE(engine::HostBridge::current().hasStaticMethod(game::GameConfig::get().hostClassPath,
+                                                               "showUnityAdsVideo", "()V"));
+    engine::HostBridge::install(nullptr);
+}
+
 #endif // BH_HAVE_JNI
 
 } // namespace
