@@ -51,12 +51,25 @@ void RecordingAudioEngine::preloadEffect(const std::string& file)
     preloaded_.insert(file);
 }
 
+void RecordingAudioEngine::record(AudioCall call)
+{
+    if (calls_.size() >= kMaxCalls) {
+        // Dropped in halves, so the cost per call stays constant.
+        calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kMaxCalls / 2));
+    }
+    calls_.push_back(std::move(call));
+}
+
 int RecordingAudioEngine::playEffect(const std::string& file, bool loop)
 {
     const int id = nextEffectId_;
     // Ids wrap long before they could overflow; 0 stays "no effect".
     nextEffectId_ = nextEffectId_ == std::numeric_limits<int>::max() ? 1 : nextEffectId_ + 1;
     record({"playEffect", file, loop, 0.0f, id});
+    if (activeEffects_.size() >= kMaxActiveEffects) {
+        // Ids rise with each effect: the lowest is the oldest still counted as playing.
+        activeEffects_.erase(activeEffects_.begin());
+    }
     activeEffects_.insert(id);
     return id;
 }

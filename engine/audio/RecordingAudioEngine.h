@@ -20,9 +20,15 @@ struct AudioCall {
 };
 
 // The silent engine used headless and in tests: keeps the state a real engine
-// would report and records every call, arguments as given.
+// would report and records every call, arguments as given. A long headless run
+// must not grow without end: the record keeps the latest kMaxCalls calls, and
+// only the latest kMaxActiveEffects unstopped effects count as playing (a real
+// engine has a few channels and finishes effects by itself).
 class RecordingAudioEngine : public AudioEngine {
 public:
+    static constexpr size_t kMaxCalls = 20000;
+    static constexpr size_t kMaxActiveEffects = 1024;
+
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;
     void pauseBackgroundMusic() override;
@@ -52,7 +58,7 @@ public:
     const std::set<int>& activeEffects() const { return activeEffects_; }
 
 private:
-    void record(AudioCall call) { calls_.push_back(std::move(call)); }
+    void record(AudioCall call);
 
     std::vector<AudioCall> calls_;
     std::string music_;

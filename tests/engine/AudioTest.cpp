@@ -90,6 +90,23 @@ TEST(RecordingAudioEngine, KeepsMusicAndEffectState)
     EXPECT_EQ(audio.activeEffects(), std::set<int>{b});
 }
 
+TEST(AudioEngine, ALongRunKeepsTheRecordAndThePlayingSetBounded)
+{
+    // A three-hour headless battle plays tens of thousands of effects and stops few.
+    RecordingAudioEngine audio;
+    int last = 0;
+    for (int i = 0; i < 100000; ++i) {
+        last = audio.playEffect(i % 2 == 0 ? "hit.wav" : "coin.wav");
+    }
+    EXPECT_LE(audio.calls().size(), RecordingAudioEngine::kMaxCalls);
+    EXPECT_GE(audio.calls().size(), RecordingAudioEngine::kMaxCalls / 2);
+    EXPECT_EQ(audio.calls().back().effectId, last) << "the newest calls are the ones kept";
+    EXPECT_EQ(audio.activeEffects().size(), RecordingAudioEngine::kMaxActiveEffects);
+    EXPECT_EQ(*audio.activeEffects().rbegin(), last);
+    audio.stopEffect(last);
+    EXPECT_EQ(audio.activeEffects().count(last), 0u);
+}
+
 TEST(AudioEngine, GetInstanceIsARecordingEngineUntilOneIsInstalled)
 {
     AudioEngine::install(nullptr);
