@@ -30,6 +30,8 @@ ScreenAssets hudAssets()
         "ironRect.png", "grayRect.png", "coinBox.png", "lockIcon.png",
         // trap previews read by the info panel
         "wall.png", "bomb2.png", "maceBall.png", "fire0_0.png", "hand4.png",
+        // operations nothing reaches still name their pictures
+        "goldStar.png", "particle.png",
     };
     for (int kind = 0; kind < kTrapKindCount; ++kind) {
         assets.frames.push_back(HudLayer::getIconName(kind));
@@ -39,7 +41,9 @@ ScreenAssets hudAssets()
     }
     assets.animations = {"blueRect"};
     assets.fonts = {"boldPixelFont.fnt", "bitdust2.ttf"};
-    assets.files = {"whiteSquare.png", "reviveButton.png", "btnShadow.png", "btnShadowGray.png", "blueStar.png"};
+    assets.files = {"whiteSquare.png", "reviveButton.png", "btnShadow.png", "btnShadowGray.png", "blueStar.png",
+                    "hudGoldKey.png", "hudGoldStar.png", "achievementBar.png", "achievementIconEnabled.png",
+                    "checkImage.png", "hudHeart.png"};
 
     LayoutNeed revive{"Revive.csb", {"panel", "panel/ok", "panel/btnRevive", "panel/btnRevive/label",
                                      "panel/btnRevive/coinCount"}};

@@ -22,22 +22,6 @@ namespace game {
 void HudLayer::showDialog(const char*, const char*, const char*) {}
 void HudLayer::messageBoxClosed() {}
 
-// ---- stars and hearts: operations nothing reaches ----------------------------------
-
-void HudLayer::reduceLife() {}                                   // least body
-void HudLayer::keyCollected() {}                                 // least body
-void HudLayer::starCollected(int) {}                             // least body
-void HudLayer::starCollectedFancy(int, const engine::Vec2&) {}   // least body
-void HudLayer::starChange(float) {}                              // least body
-void HudLayer::showTalk(const char*) {}                          // least body
-void HudLayer::hideTalk() {}                                     // least body
-void HudLayer::showCoinShopLayer() { showShopLayer(); }
-void HudLayer::showAchievementComplete(const char*) {}           // least body
-void HudLayer::achievementEffect(engine::Node*) {}               // least body
-void HudLayer::nodeMoveDone(engine::Ref*) {}                     // least body
-void HudLayer::addEnergyEffect() {}                              // least body
-void HudLayer::addEnergyDone(float) {}                           // least body
-
 // ---- checkpoint, share and rate (least bodies) ---------------------------------------
 
 // Until the checkpoint popup exists, its stand-in closes itself after this long.

@@ -86,6 +86,7 @@ enum SoundId : int {
     SoundCoin = 2,
     SoundMachineGun1 = 5,
     SoundMachineGun2 = 6,
+    SoundMedicine = 7,
     SoundClick = 9,
     SoundPowerUp = 11,
     SoundRefused = 12,

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "game/actors/Hero.h"
 #include "tests/game/hud/HudFixture.h"
 
 namespace {
@@ -67,6 +68,28 @@ TEST_F(StarTest, ThePointerOnTheFirstButtonScrollsTheListUpAndHoldsTheBattle)
     hud_->HideTutrorialHelper();
     EXPECT_FALSE(hud_->tutorialPointer);
     EXPECT_TRUE(hudChildrenNamed("tutorialPointer").empty());
+}
+
+} // namespace
+
+namespace {
+
+// Operations nothing reaches still run safely with the icons they name never made.
+TEST_F(StarTest, UnreachedIconOperationsAreSafeWithoutTheirIcons)
+{
+    hud_->reduceLife();
+    hud_->keyCollected();
+    hud_->starCollected(2);
+    hud_->starCollectedFancy(3, engine::Vec2{100.0f, 100.0f});
+    hud_->showTalk("hello");
+    hud_->showAchievementComplete("done");
+    hud_->addEnergyEffect();
+    run(2.5f);
+    EXPECT_EQ(hud_->starCollectState, 3);
+    EXPECT_TRUE(hud_->lifeIcons.empty());
+    // The heart effect never leaves the hero without energy.
+    EXPECT_GE(layer_->hero->energy, 1);
+    hud_->nodeMoveDone(nullptr);
 }
 
 } // namespace
