@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Texture.h"
@@ -85,19 +87,103 @@ void SdlRenderer::submit(const Texture* texture, const std::vector<Vertex>& tria
         SDL_SetRenderDrawBlendMode(&renderer_, mode);
     }
 
-    positions_.resize(triangles.size() * 2);
+    int targetWidth = 0;
+    int targetHeight = 0;
+    SDL_GetRendererOutputSize(&renderer_, &targetWidth, &targetHeight);
     const float originX = static_cast<float>(viewportX_);
     const float originY = static_cast<float>(viewportY_);
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        positions_[i * 2] = originX + triangles[i].position.x * scale_;
-        positions_[i * 2 + 1] = originY + (designHeight_ - triangles[i].position.y) * scale_;
+    pixels_.clear();
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        Vertex corner[3];
+        for (int k = 0; k < 3; ++k) {
+            corner[k] = triangles[i + static_cast<size_t>(k)];
+            corner[k].position = Vec2{originX + corner[k].position.x * scale_,
+                                      originY + (designHeight_ - corner[k].position.y) * scale_};
+        }
+        appendCutToTarget(corner, static_cast<float>(targetWidth), static_cast<float>(targetHeight), pixels_);
+    }
+    if (pixels_.empty()) {
+        return;
     }
     const int stride = static_cast<int>(sizeof(Vertex));
-    const Vertex& first = triangles.front();
-    SDL_RenderGeometryRaw(&renderer_, uploaded, positions_.data(), 2 * static_cast<int>(sizeof(float)),
+    const Vertex& first = pixels_.front();
+    SDL_RenderGeometryRaw(&renderer_, uploaded, &first.position.x, stride,
                           reinterpret_cast<const SDL_Color*>(&first.color), stride,
-                          uploaded != nullptr ? &first.uv.x : nullptr, stride,
-                          static_cast<int>(triangles.size()), nullptr, 0, 0);
+                          uploaded != nullptr ? &first.uv.x : nullptr, stride, static_cast<int>(pixels_.size()),
+                          nullptr, 0, 0);
+}
+
+namespace {
+
+// SDL's software triangle filler misreads a rotated textured triangle much larger than the
+// target (texels from outside the picture, or a crash): such a triangle is cut to the target
+// rectangle first. Axis-aligned triangles go to SDL's blitter, which copes, and stay whole.
+bool axisAligned(const Vertex (&t)[3])
+{
+    const auto same = [](float a, float b) { return a == b; };
+    const bool xs = same(t[0].position.x, t[1].position.x) || same(t[1].position.x, t[2].position.x) ||
+                    same(t[0].position.x, t[2].position.x);
+    const bool ys = same(t[0].position.y, t[1].position.y) || same(t[1].position.y, t[2].position.y) ||
+                    same(t[0].position.y, t[2].position.y);
+    return xs && ys;
+}
+
+Vertex between(const Vertex& a, const Vertex& b, float k)
+{
+    const auto mix = [k](uint8_t from, uint8_t to) {
+        return static_cast<uint8_t>(std::lround(static_cast<float>(from) + (static_cast<float>(to) - from) * k));
+    };
+    Vertex v;
+    v.position = Vec2{a.position.x + (b.position.x - a.position.x) * k, a.position.y + (b.position.y - a.position.y) * k};
+    v.uv = Vec2{a.uv.x + (b.uv.x - a.uv.x) * k, a.uv.y + (b.uv.y - a.uv.y) * k};
+    v.color = Color4B{mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                      mix(a.color.a, b.color.a)};
+    return v;
+}
+
+} // namespace
+
+void SdlRenderer::appendCutToTarget(const Vertex (&t)[3], float width, float height, std::vector<Vertex>& out)
+{
+    const auto inside = [width, height](const Vertex& v) {
+        return v.position.x >= 0.0f && v.position.x <= width && v.position.y >= 0.0f && v.position.y <= height;
+    };
+    if ((inside(t[0]) && inside(t[1]) && inside(t[2])) || axisAligned(t)) {
+        out.insert(out.end(), std::begin(t), std::end(t));
+        return;
+    }
+    // Sutherland-Hodgman against the four edges, then a fan.
+    std::vector<Vertex> polygon(std::begin(t), std::end(t));
+    std::vector<Vertex> kept;
+    for (int edge = 0; edge < 4 && polygon.size() >= 3; ++edge) {
+        const auto distance = [edge, width, height](const Vertex& v) {
+            switch (edge) {
+            case 0: return v.position.x;
+            case 1: return width - v.position.x;
+            case 2: return v.position.y;
+            default: return height - v.position.y;
+            }
+        };
+        kept.clear();
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const Vertex& a = polygon[i];
+            const Vertex& b = polygon[(i + 1) % polygon.size()];
+            const float da = distance(a);
+            const float db = distance(b);
+            if (da >= 0.0f) {
+                kept.push_back(a);
+            }
+            if ((da >= 0.0f) != (db >= 0.0f)) {
+                kept.push_back(between(a, b, da / (da - db)));
+            }
+        }
+        polygon.swap(kept);
+    }
+    for (size_t i = 1; i + 1 < polygon.size(); ++i) {
+        out.push_back(polygon[0]);
+        out.push_back(polygon[i]);
+        out.push_back(polygon[i + 1]);
+    }
 }
 
 namespace {

@@ -41,6 +41,10 @@ public:
 protected:
     void submit(const Texture* texture, const std::vector<Vertex>& triangles, BlendMode blend) override;
 
+    // Appends the triangle (in target pixels) to `out`, cut to the width x height target where
+    // SDL's software filler would misdraw it.
+    static void appendCutToTarget(const Vertex (&triangle)[3], float width, float height, std::vector<Vertex>& out);
+
 private:
     struct Upload {
         SDL_Texture* texture = nullptr;
@@ -60,7 +64,7 @@ private:
     int viewportHeight_ = 1136;
     float designHeight_ = 1136.0f;
     float scale_ = 1.0f;
-    std::vector<float> positions_;
+    std::vector<Vertex> pixels_;  // the frame's triangles in target pixels, cut where needed
 };
 
 } // namespace engine

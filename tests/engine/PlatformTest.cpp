@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 
 #include <unistd.h>
@@ -205,6 +207,54 @@ TEST_F(HeadlessRenderTest, TexturesUploadOnceAndFollowTheirVersion)
     renderer->beginFrame(Color4B{0, 0, 0, 255});
     renderer->endFrame();
     EXPECT_EQ(renderer->uploadedTextureCount(), 0u);
+}
+
+TEST_F(HeadlessRenderTest, AHugeTurnedPictureDrawsOnlyItsOwnTexels)
+{
+    // An atlas of opaque black around one 16 x 16 frame: a white disc on transparent texels.
+    std::vector<uint32_t> atlas(256 * 256, rgba(0, 0, 0));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int dx = x - 8;
+            const int dy = y - 8;
+            atlas[static_cast<size_t>((100 + y) * 256 + 100 + x)] =
+                dx * dx + dy * dy < 30 ? rgba(255, 255, 255) : rgba(0, 0, 0, 0);
+        }
+    }
+    engine::Texture* texture = engine::Texture::createFromPixels(256, 256, atlas);
+    texture->retain();
+    const float u0 = 100.0f / 256.0f;
+    const float u1 = 116.0f / 256.0f;
+    // Scales up to the rebirth flash's, turned so no edge is axis-aligned.
+    for (const float scale : {10.0f, 80.0f, 400.0f, 1000.0f}) {
+        SCOPED_TRACE(scale);
+        const float half = 8.0f * scale;
+        const float turn = 0.5f;
+        const auto corner = [&](float x, float y, float u, float v) {
+            return Vertex{{320.0f + x * std::cos(turn) - y * std::sin(turn), 568.0f + x * std::sin(turn) + y * std::cos(turn)},
+                          Color4B{255, 255, 255, 255},
+                          {u, v}};
+        };
+        const Vertex a = corner(-half, -half, u0, u1);
+        const Vertex b = corner(half, -half, u1, u1);
+        const Vertex c = corner(half, half, u1, u0);
+        const Vertex d = corner(-half, half, u0, u0);
+        renderer->beginFrame(Color4B{10, 20, 30, 255});
+        renderer->drawTriangles(texture, {a, b, c, a, c, d});
+        renderer->endFrame();
+        const Image image = frame("huge.png");
+        int strange = 0;
+        for (int y = 0; y < 1136; y += 8) {
+            for (int x = 0; x < 640; x += 8) {
+                const uint32_t pixel = at(image, x, y);
+                strange += pixel != rgba(10, 20, 30) && pixel != rgba(255, 255, 255) ? 1 : 0;
+            }
+        }
+        // A few blended edge pixels are fine; texels from outside the frame are not.
+        EXPECT_LT(strange, 200);
+        EXPECT_EQ(at(image, 320, 568), rgba(255, 255, 255));
+    }
+    texture->release();
 }
 
 } // namespace
