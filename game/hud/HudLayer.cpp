@@ -241,6 +241,8 @@ void HudLayer::buildControls()
     trapList->setContentSize(engine::Size{static_cast<float>(trapListWidth),
                                           height - 5 * speedSize.height - 5 * pauseSize.height - 10});
     trapList->setItemsMargin(kTrapItemMargin);
+    // The list's blue is not applied: a widget's colour tints its items, and the wooden
+    // rail behind the column is the list's backdrop.
 }
 
 void HudLayer::buildTrapList()
