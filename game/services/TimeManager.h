@@ -80,7 +80,7 @@ public:
 
     // ---- retry state ----------------------------------------------------------
     bool isRetryScheduled() const;
-    // The wait before the next retry.
+    // How long the next failure waits before its retry (2 s, doubling to 60 s).
     float getRetryDelay() const { return retryDelay_; }
     // Drops a scheduled retry and starts the back-off over (a script pointing the clock elsewhere).
     void cancelRetry();
