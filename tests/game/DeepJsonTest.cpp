@@ -9,6 +9,7 @@
 
 #include "engine/assets/AssetValidator.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
@@ -59,6 +60,8 @@ protected:
             files_->addSearchPath(path);
         }
         game::LanguageManager::destroyInstanceForTests();
+        // The layouts the checks built are autoreleased: let them go before the leak check.
+        engine::AutoreleasePool::current().clear();
         fs::remove_all(dir_);
     }
 
