@@ -4,11 +4,15 @@
 #include <tinyxml2.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "engine/assets/AnimationCache.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/Log.h"
+#include "engine/platform/ImageCodec.h"
+#include "engine/platform/SoundCodec.h"
+#include "engine/scene/BitmapFont.h"
 
 namespace engine {
 
@@ -26,11 +30,38 @@ bool endsWith(const std::string& name, const char* suffix)
     return name.size() >= length && name.compare(name.size() - length, length, suffix) == 0;
 }
 
-// "" when the bytes look like the font format the name promises.
-std::string fontProblem(const std::string& name, const std::string& data)
+// A bitmap font must parse, and each page must be a picture beside it that decodes.
+std::string bitmapFontProblem(const std::string& data, const std::string& fullPath)
+{
+    if (!startsWith(data, "info ")) {
+        return "not a text BMFont (no \"info\" line)";
+    }
+    BitmapFontData font;
+    std::string error;
+    if (!BitmapFont::parse(data, font, error)) {
+        return "not a BMFont: " + error;
+    }
+    for (const std::string& page : font.pages) {
+        if (page.empty()) {
+            continue; // no glyph may use it: the parser checks
+        }
+        if (page.front() == '/' || page.find("..") != std::string::npos) {
+            return "page \"" + page + "\" is not a picture beside the font";
+        }
+        Image picture;
+        const std::string pagePath = (std::filesystem::path(fullPath).parent_path() / page).string();
+        if (!decodeImageFile(pagePath, picture, error)) {
+            return "page " + page + " does not decode: " + error;
+        }
+    }
+    return "";
+}
+
+// "" when the file is the font format the name promises.
+std::string fontProblem(const std::string& name, const std::string& data, const std::string& fullPath)
 {
     if (endsWith(name, ".fnt")) {
-        return startsWith(data, "info ") ? "" : "not a text BMFont (no \"info\" line)";
+        return bitmapFontProblem(data, fullPath);
     }
     static const char* const kOutlineMagic[] = {"\x00\x01\x00\x00", "OTTO", "ttcf", "true"};
     for (const char* magic : kOutlineMagic) {
@@ -41,7 +72,7 @@ std::string fontProblem(const std::string& name, const std::string& data)
     return "not a TrueType/OpenType font";
 }
 
-std::string soundProblem(const std::string& name, const std::string& data)
+std::string soundHeaderProblem(const std::string& name, const std::string& data)
 {
     if (endsWith(name, ".wav")) {
         return data.size() >= 12 && startsWith(data, "RIFF") && data.compare(8, 4, "WAVE") == 0 ? ""
@@ -54,6 +85,16 @@ std::string soundProblem(const std::string& name, const std::string& data)
         return id3 || frameSync ? "" : "no MP3 header";
     }
     return "neither .wav nor .mp3";
+}
+
+// A right header is not enough: the mixer must decode the whole file.
+std::string soundProblem(const std::string& name, const std::string& data, const std::string& fullPath)
+{
+    std::string problem = soundHeaderProblem(name, data);
+    if (problem.empty() && !decodeSoundFile(fullPath, problem)) {
+        return "does not decode: " + problem;
+    }
+    return problem;
 }
 
 class Validator {
@@ -82,12 +123,13 @@ public:
         return true;
     }
 
-    void checkBytes(const std::vector<std::string>& files, std::string (*problemOf)(const std::string&, const std::string&))
+    void checkBytes(const std::vector<std::string>& files,
+                    std::string (*problemOf)(const std::string&, const std::string&, const std::string&))
     {
         for (const std::string& file : files) {
             std::string data;
             if (read(file, data)) {
-                const std::string problem = problemOf(file, data);
+                const std::string problem = problemOf(file, data, FileUtils::getInstance()->fullPathForFilename(file));
                 if (!problem.empty()) {
                     report(file, problem);
                 }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/assets/AnimationCache.h"
 #include "engine/assets/FileUtils.h"
@@ -16,6 +18,7 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "engine/platform/ImageCodec.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/tilemap/TmxParser.h"
 #include "game/services/GameConfig.h"
@@ -147,12 +150,74 @@ engine::AssetCheck stringTableCheck(const std::string& file)
                                       }
                                   }
                                   const std::string font = strings[0].GetString();
-                                  if (!engine::FileUtils::getInstance()->isFileExist(font)) {
+                                  // A bare name found in the fonts folder, nothing the search paths reach elsewhere.
+                                  if (font.find_first_of("/\\") != std::string::npos || font.front() == '.') {
+                                      return "font \"" + font + "\" (string 0) is not a file name in fonts";
+                                  }
+                                  const std::string found = engine::FileUtils::getInstance()->fullPathForFilename(font);
+                                  if (found.empty()) {
                                       return "font \"" + font + "\" (string 0) not found";
+                                  }
+                                  if (std::filesystem::path(found).parent_path().filename() != "fonts") {
+                                      return "font \"" + font + "\" (string 0) is not in the fonts folder";
                                   }
                                   return std::string();
                               }};
 }
+
+namespace {
+
+// What the battle meets after the layers are found: pictures that decode, tiles every layer
+// has and every tile set holds, and the hero's start marker. Problems joined by "; ".
+std::string levelContentProblems(const engine::TmxMap& map)
+{
+    std::vector<std::string> problems;
+    for (const engine::TmxTileset& set : map.tilesets) {
+        engine::Image picture;
+        std::string error;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(set.imagePath, ec)) {
+            problems.push_back("tile-set picture " + set.imageSource + " not found");
+        } else if (!engine::decodeImageFile(set.imagePath, picture, error)) {
+            problems.push_back("tile-set picture " + set.imageSource + " does not decode: " + error);
+        }
+    }
+    bool player = false;
+    for (const engine::TmxLayer& layer : map.layers) {
+        if (layer.width < map.width || layer.height < map.height ||
+            layer.gids.size() < static_cast<size_t>(map.width) * static_cast<size_t>(map.height)) {
+            problems.push_back("layer " + layer.name + " is smaller than the map");
+        }
+        for (size_t i = 0; i < layer.gids.size(); ++i) {
+            const uint32_t gid = layer.gids[i];
+            if (gid == 0) {
+                continue;
+            }
+            const engine::TmxTileset* const set = map.tilesetForGid(gid);
+            if (set == nullptr || (set->tileCount > 0 && gid - set->firstGid >= static_cast<uint32_t>(set->tileCount))) {
+                const int width = std::max(layer.width, 1);
+                problems.push_back("layer " + layer.name + ": tile " + std::to_string(gid) + " at " +
+                                   std::to_string(static_cast<int>(i) % width) + "," +
+                                   std::to_string(static_cast<int>(i) / width) + " is in no tile set");
+                break;
+            }
+            if (layer.name == "Unit") {
+                const engine::PropertyMap* const properties = map.propertiesForGid(gid);
+                player = player || (properties != nullptr && properties->has("Player"));
+            }
+        }
+    }
+    if (!player) {
+        problems.push_back("no Player marker in the Unit layer");
+    }
+    std::string joined;
+    for (const std::string& problem : problems) {
+        joined += joined.empty() ? problem : "; " + problem;
+    }
+    return joined;
+}
+
+} // namespace
 
 engine::AssetCheck levelMapCheck(const std::string& file)
 {
@@ -183,13 +248,7 @@ engine::AssetCheck levelMapCheck(const std::string& file)
                                   if (!missing.empty()) {
                                       return "no layer " + missing;
                                   }
-                                  for (const engine::TmxTileset& set : map.tilesets) {
-                                      std::error_code ec;
-                                      if (!std::filesystem::is_regular_file(set.imagePath, ec)) {
-                                          return "tile-set picture " + set.imageSource + " not found";
-                                      }
-                                  }
-                                  return std::string();
+                                  return levelContentProblems(map);
                               }};
 }
 

@@ -61,6 +61,22 @@ void runAnimationForever(engine::Node& node, const char* name)
     node.runAction(engine::RepeatForever::create(engine::Repeat::create(engine::Animate::create(animation), 1)));
 }
 
+// The hero starts on the Unit layer's Player tile; a level without one has nowhere to put him.
+bool hasPlayerMarker(engine::TileMap& map)
+{
+    engine::TileLayer* const unit = map.getLayer("Unit");
+    const engine::Size size = map.getMapSize();
+    for (int x = 0; unit != nullptr && x < static_cast<int>(size.width); ++x) {
+        for (int y = 0; y < static_cast<int>(size.height); ++y) {
+            const uint32_t gid = unit->getTileGIDAt(engine::Vec2{static_cast<float>(x), static_cast<float>(y)});
+            if (gid != 0 && map.hasPropertiesForGID(gid) && map.getPropertiesForGID(gid).has("Player")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Cells in the order the platform walk tries them around the current one.
 constexpr int kWalkOffsets[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
@@ -81,6 +97,10 @@ bool HelloWorld::setStage(int startWaveArg)
     if (map == nullptr || map->getMapSize().width < 1 || map->getLayer("Stage") == nullptr ||
         map->getLayer("Unit") == nullptr || map->getLayer("Guide") == nullptr) {
         engine::logError("level %s or one of its layers Stage, Unit, Guide is missing", mapName);
+        return false;
+    }
+    if (!hasPlayerMarker(*map)) {
+        engine::logError("level %s has no Player marker in its Unit layer", mapName);
         return false;
     }
 

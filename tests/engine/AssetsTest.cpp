@@ -350,11 +350,12 @@ TEST_F(Assets, ValidatorCountsEveryProblemInABrokenTree)
     engine::ScopedLogCapture log;
     const int problems = engine::validateAssets(manifest);
     // past-the-edge frame, garbled plist, "lost" animation, fake.ttf, missing.ttf, noise.wav,
-    // bad.json, absent.txt, absent.png, the extra check.
-    EXPECT_EQ(problems, 10);
-    EXPECT_EQ(log.lines().size(), 10u);
+    // short.mp3 (a header and nothing the mixer can decode), bad.json, absent.txt, absent.png,
+    // the extra check.
+    EXPECT_EQ(problems, 11);
+    EXPECT_EQ(log.lines().size(), 11u);
     for (const char* named : {"past-the-edge.png", "garbled.plist", "lost", "fake.ttf", "missing.ttf", "noise.wav",
-                              "bad.json", "absent.txt", "absent.png", "rejected"}) {
+                              "short.mp3: does not decode", "bad.json", "absent.txt", "absent.png", "rejected"}) {
         EXPECT_TRUE(log.contains(named)) << named;
     }
     EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("ok.png"));
@@ -368,6 +369,70 @@ TEST_F(Assets, GeneratedTreePassesTheDefaultManifest)
     }
     engine::FileUtils::getInstance()->setAssetRoot(BH_TEST_ASSET_DIR);
     EXPECT_EQ(engine::validateAssets(engine::defaultEngineManifest()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A mono 16-bit WAV of `samples` silent samples.
+std::string wavFile(uint32_t samples)
+{
+    const auto le32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    const uint32_t bytes = samples * 2;
+    std::string wav = "RIFF" + le32(36 + bytes) + "WAVEfmt " + le32(16);
+    wav += std::string("\x01\x00\x01\x00", 4) + le32(22050) + le32(44100) + std::string("\x02\x00\x10\x00", 4);
+    return wav + "data" + le32(bytes) + std::string(bytes, '\0');
+}
+
+struct ContentCase {
+    const char* file;
+    std::string bytes;
+    const char* problem; // "" when the file is fine
+};
+
+TEST_F(Assets, ValidatorDecodesSoundsAndReadsBitmapFontsWhole)
+{
+    engine::Image page;
+    page.width = 8;
+    page.height = 8;
+    page.pixels.assign(64, 0xffffffffu);
+    std::string error;
+    ASSERT_TRUE(engine::encodePngFile((scratch_ / "page.png").string(), page, error)) << error;
+    writeText(scratch_ / "broken.png", "\x89PNG\r\n\x1a\n and then nothing");
+    const std::string fnt = "info face=\"x\" size=8\ncommon lineHeight=8 base=6 scaleW=8 scaleH=8 pages=1\n";
+    const ContentCase cases[] = {
+        {"good.wav", wavFile(2205), ""},
+        // Right headers, nothing the mixer can play: these passed before.
+        {"header.wav", std::string("RIFF\x20\x00\x00\x00WAVEjunkjunkjunkjunk", 24), "does not decode"},
+        {"header.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + "not a frame in sight", "does not decode"},
+        {"good.fnt", fnt + "page id=0 file=\"page.png\"\nchar id=65 x=0 y=0 width=4 height=4 page=0\n", ""},
+        {"garbled.fnt", "info face=\"x\"\nnothing a font has\n", "not a BMFont"},
+        {"escaping.fnt", fnt + "page id=0 file=\"../page.png\"\n", "not a picture beside the font"},
+        {"absolute.fnt", fnt + "page id=0 file=\"/etc/page.png\"\n", "not a picture beside the font"},
+        {"undecodable.fnt", fnt + "page id=0 file=\"broken.png\"\n", "page broken.png does not decode"},
+        {"pageless.fnt", fnt + "page id=0 file=\"gone.png\"\n", "page gone.png does not decode"},
+    };
+    engine::FileUtils::getInstance()->setAssetRoot(scratch_.string());
+    for (const ContentCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeText(scratch_ / c.file, c.bytes);
+        engine::AssetManifest manifest;
+        const std::string name = c.file;
+        (name.ends_with(".fnt") ? manifest.fonts : manifest.sounds) = {name};
+        engine::ScopedLogCapture log;
+        const int problems = engine::validateAssets(manifest);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problems, 0) << (log.lines().empty() ? "" : log.lines().front());
+        } else {
+            EXPECT_EQ(problems, 1);
+            EXPECT_TRUE(log.contains(name + ": ") && log.contains(c.problem))
+                << (log.lines().empty() ? "" : log.lines().front());
+        }
+    }
 }
 
 } // namespace

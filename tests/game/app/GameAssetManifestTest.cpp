@@ -16,6 +16,7 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/platform/ImageCodec.h"
 #include "game/app/GameAssetManifest.h"
 
 namespace {
@@ -93,15 +94,22 @@ std::vector<std::string> sixtyStrings(const std::string& font)
     return strings;
 }
 
-std::string levelMap(const std::vector<std::string>& layers, const std::string& tilePicture)
+// A 2 x 2 level; tile 1 carries the Player marker, and every layer holds `data`.
+std::string levelMap(const std::vector<std::string>& layers, const std::string& tilePicture,
+                     const std::string& data = "1,2,\n3,4", int layerWidth = 2, bool playerTile = true)
 {
     std::string xml =
         "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"16\" "
         "tileheight=\"16\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" "
         "columns=\"2\">\n  <image source=\"" +
-        tilePicture + "\" width=\"32\" height=\"32\"/>\n </tileset>\n";
+        tilePicture + "\" width=\"32\" height=\"32\"/>\n";
+    if (playerTile) {
+        xml += "  <tile id=\"0\"><properties><property name=\"Player\" value=\"1\"/></properties></tile>\n";
+    }
+    xml += " </tileset>\n";
     for (const std::string& layer : layers) {
-        xml += " <layer name=\"" + layer + "\" width=\"2\" height=\"2\">\n  <data encoding=\"csv\">1,2,\n3,4</data>\n </layer>\n";
+        xml += " <layer name=\"" + layer + "\" width=\"" + std::to_string(layerWidth) +
+               "\" height=\"2\">\n  <data encoding=\"csv\">" + data + "</data>\n </layer>\n";
     }
     return xml + "</map>\n";
 }
@@ -181,6 +189,10 @@ TEST_F(GameAssetManifestTest, StringTableCheckNamesWhatIsWrong)
         {"one over", stringTable(sixtyOne), "61 strings"},
         {"an empty string", stringTable(withEmpty), "string 7"},
         {"font not in the tree", stringTable(sixtyStrings("Missing.ttf")), "Missing.ttf"},
+        // The game opens what key 0 names: only a plain name that resolves inside the fonts folder.
+        {"font by a path out of the tree", stringTable(sixtyStrings("../../../etc/passwd")), "not a file name in fonts"},
+        {"font by a path into fonts", stringTable(sixtyStrings("fonts/BM-HANNA.ttf")), "not a file name in fonts"},
+        {"a file that is not in fonts", stringTable(sixtyStrings("strings_en.json")), "not in the fonts folder"},
         {"no strings array", "{\"language\": \"xx\"}", "strings"},
         {"not JSON", "strings: [", "JSON"},
     };
@@ -196,19 +208,31 @@ TEST_F(GameAssetManifestTest, StringTableCheckNamesWhatIsWrong)
     }
 }
 
-TEST_F(GameAssetManifestTest, LevelCheckWantsItsThreeLayersAndTilePicture)
+TEST_F(GameAssetManifestTest, LevelCheckWantsWhatTheBattleMeets)
 {
-    write("tiles.png", "any bytes: only its presence is checked here");
+    engine::Image picture;
+    picture.width = 32;
+    picture.height = 32;
+    picture.pixels.assign(32 * 32, 0xff00ff00u);
+    std::string error;
+    ASSERT_TRUE(engine::encodePngFile((scratch_ / "tiles.png").string(), picture, error)) << error;
+    write("broken.png", "\x89PNG\r\n\x1a\n but nothing after the signature");
+    const std::vector<std::string> all = {"Stage", "Unit", "Guide"};
     const struct {
         const char* what;
         std::string text;
         const char* problem;
     } cases[] = {
-        {"all layers", levelMap({"Stage", "Unit", "Guide"}, "tiles.png"), ""},
+        {"all layers", levelMap(all, "tiles.png"), ""},
         {"no guide", levelMap({"Stage", "Unit"}, "tiles.png"), "Guide"},
         {"layer names are exact", levelMap({"Stage", "Units", "Guide"}, "tiles.png"), "Unit"},
-        {"tile picture missing", levelMap({"Stage", "Unit", "Guide"}, "gone.png"), "gone.png"},
+        {"tile picture missing", levelMap(all, "gone.png"), "gone.png"},
         {"not XML", "<map", "not a level map"},
+        // Each of these passed the check and then met the battle.
+        {"tile picture that does not decode", levelMap(all, "broken.png"), "broken.png does not decode"},
+        {"tile id past its tile set", levelMap(all, "tiles.png", "1,2,\n3,9"), "tile 9 at 1,1 is in no tile set"},
+        {"layer narrower than the map", levelMap(all, "tiles.png", "1,\n3", 1), "layer Stage is smaller than the map"},
+        {"no Player marker", levelMap(all, "tiles.png", "1,2,\n3,4", 2, false), "no Player marker"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -191,7 +191,8 @@ TEST_F(StageTest, LayersScheduleAndViewAreSetUp)
 
 TEST_F(StageTest, MissingLevelOrLayerKeepsTheCallerWhereItIs)
 {
-    for (const char* dir : {"stage_no_guide", "no_such_level"}) {
+    // A level without the hero's Player marker is refused like one without a layer.
+    for (const char* dir : {"stage_no_guide", "no_such_level", "stage_no_player"}) {
         SCOPED_TRACE(dir);
         useLevel(dir);
         game::GameManager* const hub = game::GameManager::getInstance();
@@ -202,6 +203,7 @@ TEST_F(StageTest, MissingLevelOrLayerKeepsTheCallerWhereItIs)
         EXPECT_EQ(hub->getHudLayer(), nullptr);
         EXPECT_EQ(hub->uiState, game::SCENE_TITLE);
         EXPECT_TRUE(log.contains("bhStageEasy.tmx"));
+        EXPECT_EQ(log.contains("no Player marker"), std::string(dir) == "stage_no_player");
     }
 }
 
