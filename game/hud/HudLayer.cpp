@@ -157,6 +157,7 @@ void HudLayer::buildRails()
     float railHeight = 0.0f;
     for (float y = 0.0f; y < height;) {
         engine::Sprite* const piece = engine::Sprite::createWithSpriteFrameName("rail.png");
+        piece->setName("rail");
         piece->setAnchorPoint(engine::Vec2{0.0f, 1.0f});
         piece->setPosition(-14.0f, height - y);
         piece->setScale(3.0f);
@@ -172,6 +173,7 @@ void HudLayer::buildRails()
     const char* frame = "woodRailHead.png";
     for (float y = 0.0f; y < height;) {
         engine::Sprite* const piece = engine::Sprite::createWithSpriteFrameName(frame);
+        piece->setName("woodRail");
         piece->setAnchorPoint(engine::Vec2{1.0f, 1.0f});
         piece->setPosition(winSize.width, height - y);
         piece->setScale(5.0f * 0.9f, 5.0f);

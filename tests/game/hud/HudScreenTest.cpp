@@ -59,6 +59,27 @@ TEST_F(HudTest, LabelsOpenAtWaveOneWithTheBattleCoinsAndTheStars)
     EXPECT_EQ(textOf(fresh->coinLabel), "0");
 }
 
+TEST_F(HudTest, RailsRunFromTheTopEdgeAndStopAtThePieceThatReachesTheBottom)
+{
+    struct Rail {
+        const char* name;
+        float step;  // the left rail's piece height times the piece's scale
+    };
+    const float piece = 3.0f * hudChildrenNamed("rail").front()->getContentSize().height;
+    for (const Rail& rail : {Rail{"rail", piece}, Rail{"woodRail", piece / 3.0f * 5.0f}}) {
+        SCOPED_TRACE(rail.name);
+        const std::vector<engine::Node*> pieces = hudChildrenNamed(rail.name);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_FLOAT_EQ(pieces.front()->getPositionY(), 1136.0f);
+        // No gap between pieces, and only the last one reaches the bottom edge.
+        for (size_t i = 1; i < pieces.size(); ++i) {
+            EXPECT_NEAR(pieces[i - 1]->getPositionY() - pieces[i]->getPositionY(), rail.step, 1.0f);
+        }
+        EXPECT_LE(pieces.back()->getPositionY() - rail.step, 0.0f);
+        EXPECT_GT(pieces.back()->getPositionY(), 0.0f);
+    }
+}
+
 class WideHudTest : public HudTest {
 protected:
     WideHudTest() { windowWidth_ = 800.0f; }
@@ -72,6 +93,16 @@ TEST_F(WideHudTest, AWiderScreenMovesOnlyWhatFollowsTheWidth)
     EXPECT_FLOAT_EQ(hud_->waveLabel->getPositionX(), 10.0f);
     EXPECT_FLOAT_EQ(hud_->coinLabel->getPositionX(), 400.0f);
     EXPECT_FLOAT_EQ(hud_->pausePanel->getPositionX(), 400.0f - hud_->pausePanel->getContentSize().width / 2);
+
+    // The open pause panel's block covers the whole wider screen: no tap at its edges reaches the field.
+    hud_->showPauseLayer();
+    for (const engine::Vec2 point : {engine::Vec2{5.0f, 600.0f}, engine::Vec2{700.0f, 600.0f}}) {
+        engine::ScopedLogCapture log;
+        tapAt(point);
+        EXPECT_FALSE(log.contains("touch"));
+        hud_->showPauseLayer();
+    }
+    EXPECT_TRUE(layer_->paused);
 }
 
 class ChargedHudTest : public HudTest {
