@@ -63,6 +63,9 @@ def main():
     points = int(sys.argv[3]) if len(sys.argv) > 3 else 50
     root = tempfile.mkdtemp(prefix="bh-killpoints-")
     start, placed = placements(binary, assets, root)
+    if not placed:
+        print("the unkilled run placed no trap: nothing to test")
+        return 2
     counts = {}
     spent_after = [0]
     for kind, _, _ in placed:
