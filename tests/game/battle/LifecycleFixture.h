@@ -41,9 +41,14 @@ inline constexpr float kFrame = 0.02f;
 // and an audio engine that record every call. No level: each test adds the bodies it needs.
 class LifecycleTest : public ::testing::Test {
 protected:
+    // Window width in points (the height is always 1136).
+    float windowWidth_ = 640.0f;
+
     void SetUp() override
     {
         engine::Director::resetInstance();
+        engine::Director::getInstance()->setFrameSize(engine::Size{windowWidth_, 1136.0f});
+        engine::Director::getInstance()->setDesignResolutionFixedHeight(640.0f, 1136.0f);
         engine::FileUtils& files = *engine::FileUtils::getInstance();
         savedRoot_ = files.getAssetRoot();
         savedPaths_ = files.getSearchPaths();

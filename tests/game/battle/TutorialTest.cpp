@@ -136,5 +136,27 @@ TEST_F(TutorialTest, ABoxWhoseLayoutIsMissingIsLoggedAndTheBattleResumes)
     EXPECT_EQ(GameManager::getInstance()->uiState, game::SCENE_BATTLE);
 }
 
+class WideTutorialTest : public TutorialTest {
+protected:
+    WideTutorialTest() { windowWidth_ = 800.0f; }
+};
+
+// The box's block covers a screen wider than its layout: a tap at either edge would otherwise
+// reach the field and resume the battle under the box.
+TEST_F(WideTutorialTest, TheBoxTakesEveryTouchOfAWiderScreen)
+{
+    ASSERT_FLOAT_EQ(layer_->winSize.width, 800.0f);
+    layer_->showTutorial(text(2).c_str());
+    ASSERT_TRUE(layer_->tutorialBox);
+    for (const engine::Vec2& point : {engine::Vec2{5.0f, 600.0f}, engine::Vec2{795.0f, 600.0f}, engine::Vec2{400.0f, 5.0f}}) {
+        dispatcher().dispatchTouchBegan(point);
+        step(kFrame);
+        dispatcher().dispatchTouchEnded(point);
+        step(kFrame);
+        EXPECT_TRUE(layer_->paused) << point.x << "," << point.y;
+        EXPECT_TRUE(layer_->tutorialBox);
+    }
+}
+
 } // namespace
 } // namespace battle_lifecycle
