@@ -120,6 +120,8 @@ void EnemyBase::UpdateSideEffect()
 
     // End of a squash.
     if (squashTime <= 0.0f && getScaleY() != 1.0f) {
+        // A swell that began on the flattened monster would otherwise scale it back flat.
+        stopActionByTag(kSwellActionTag);
         setScaleX(getScaleX() < 0.0f ? -1.0f : 1.0f);
         setScaleY(1.0f);
         resume();

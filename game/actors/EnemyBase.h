@@ -30,6 +30,8 @@ public:
 
     // Brings the look in line with burnPoints, noControl and squashTime.
     void UpdateSideEffect();
+    // Tag of the hand's swell, which the end of a squash cuts short.
+    static constexpr int kSwellActionTag = 0x5E11;
 
     const char* getDescription() const override { return "EnemyBase"; }
 

@@ -424,8 +424,10 @@ bool handContact(HelloWorld& world, EnemyBase& monster, int power)
         monster.dropThroughRow = static_cast<int>(tile.y) + 1;
         const float sx = monster.getScaleX();
         const float sy = monster.getScaleY();
-        monster.runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, sx * 1.7f, sy * 1.7f),
-                                                   engine::ScaleTo::create(0.2f, sx, sy)));
+        engine::Action* const swell = engine::Sequence::create(engine::ScaleTo::create(0.2f, sx * 1.7f, sy * 1.7f),
+                                                               engine::ScaleTo::create(0.2f, sx, sy));
+        swell->setTag(EnemyBase::kSwellActionTag);
+        monster.runAction(swell);
     }
     monster.handHitCooldown = 0.7f;
     return true;

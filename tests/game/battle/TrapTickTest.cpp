@@ -508,6 +508,63 @@ TEST_F(TrapTickTest, HandThrowsDownAllButHeavyAndEarlyBigMonsters)
     }
 }
 
+TEST_F(TrapTickTest, SquashAndSwellEndAtTheNormalSizeInEveryOrder)
+{
+    enum Step { Squash, Swell, Pause, Resume, NearSquashEnd };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"squash then swell", {Squash, Swell}},
+        {"a swell as the squash ends", {Squash, NearSquashEnd, Swell}},
+        {"swell then squash", {Swell, Squash}},
+        {"both while paused", {Pause, Squash, Swell, Resume}},
+        {"a swell as the squash ends, while paused", {Squash, NearSquashEnd, Pause, Swell, Resume}},
+        {"swell, then a squash while paused", {Swell, Pause, Squash, Resume}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlueWorm* const monster = addMonster(game::NORMAL, 100000);
+        for (const Step step : c.steps) {
+            switch (step) {
+            case Squash:
+                // What a rolling mace does to the monster it hits.
+                monster->squashTime = 3.0f;
+                monster->UpdateSideEffect();
+                break;
+            case Swell: {
+                Trap* const hand = armed(addTrap(game::Hand));
+                // Wide enough to reach a squashed monster, which hangs above its old box.
+                hand->SetAttackRect(0, 0, 200, 120);
+                const int before = monster->energy;
+                tick();
+                EXPECT_LT(monster->energy, before) << "the hand reached the monster";
+                layer_->traps.eraseObject(hand);
+                hand->removeFromParentAndCleanup(true);
+                break;
+            }
+            case Pause:
+                layer_->pauseLayer();
+                break;
+            case Resume:
+                ticks(3);
+                layer_->resumeLayer();
+                break;
+            case NearSquashEnd:
+                ticks(ticksFor(2.8f));
+                break;
+            }
+            tick();
+        }
+        ticks(ticksFor(4.0f));
+        EXPECT_FALSE(monster->noControl);
+        EXPECT_FLOAT_EQ(monster->getScaleX(), 1.0f);
+        EXPECT_FLOAT_EQ(monster->getScaleY(), 1.0f);
+        clearField();
+    }
+}
+
 TEST_F(TrapTickTest, NoTrapButTheWallTouchesAFlyer)
 {
     for (const int kind : {game::Spike, game::Freezer, game::WallSpike, game::GasBurner, game::Bomb,
