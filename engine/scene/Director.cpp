@@ -1,5 +1,6 @@
 #include "engine/scene/Director.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -53,13 +54,16 @@ void Director::resetInstance()
     for (const RefPtr<Scene>& scene : d.sceneStack_) {
         scene->cleanup();
     }
+    for (const RefPtr<Scene>& scene : d.leaving_) {
+        scene->cleanup();
+    }
     if (d.nextScene_) {
         d.nextScene_->cleanup();
     }
     d.sceneStack_.clear();
+    d.leaving_.clear();
     d.runningScene_ = nullptr;
     d.nextScene_ = nullptr;
-    d.sendCleanupToScene_ = false;
     // Swap the services first: nodes dying with the old ones unregister from the new ones.
     std::unique_ptr<Scheduler> oldScheduler = std::make_unique<Scheduler>();
     std::unique_ptr<ActionManager> oldActions = std::make_unique<ActionManager>();
@@ -87,7 +91,6 @@ void Director::resetInstance()
     d.captures_.clear();
     d.frameSaver_ = nullptr;
     d.writablePath_.clear();
-    d.transitionRunning_ = false;
 }
 
 Director::Director()
@@ -134,7 +137,7 @@ void Director::replaceScene(Scene* scene)
         pushScene(scene);
         return;
     }
-    sendCleanupToScene_ = true;
+    dropFromStack(sceneStack_.back());
     sceneStack_.back() = scene;
     nextScene_ = scene;
 }
@@ -154,7 +157,6 @@ void Director::pushScene(Scene* scene)
         logError("pushScene: no scene");
         return;
     }
-    sendCleanupToScene_ = false;
     sceneStack_.emplace_back(scene);
     nextScene_ = scene;
 }
@@ -164,12 +166,12 @@ void Director::popScene()
     if (sceneStack_.empty()) {
         return;
     }
+    dropFromStack(sceneStack_.back());
     sceneStack_.pop_back();
     if (sceneStack_.empty()) {
         end();
         return;
     }
-    sendCleanupToScene_ = true;
     nextScene_ = sceneStack_.back();
 }
 
@@ -183,30 +185,57 @@ Scene* Director::getRunningScene() const
     return runningScene_.get();
 }
 
+void Director::dropFromStack(const RefPtr<Scene>& scene)
+{
+    if (scene && std::find(leaving_.begin(), leaving_.end(), scene) == leaving_.end()) {
+        leaving_.push_back(scene);
+    }
+}
+
+bool Director::isInStack(const Scene* scene) const
+{
+    return std::any_of(sceneStack_.begin(), sceneStack_.end(),
+                       [scene](const RefPtr<Scene>& held) { return held.get() == scene; });
+}
+
+bool Director::isInTransition() const
+{
+    const auto* const fade = dynamic_cast<const TransitionFade*>(runningScene_.get());
+    return fade != nullptr && !fade->isHandedOver();
+}
+
 void Director::setNextScene()
 {
     const RefPtr<Scene> outgoing = runningScene_;
     const RefPtr<Scene> incoming = nextScene_;
     nextScene_ = nullptr;
-    auto* const outgoingFade = dynamic_cast<TransitionFade*>(outgoing.get());
     auto* const incomingFade = dynamic_cast<TransitionFade*>(incoming.get());
-    // A fade takes over the outgoing scene's exit and the incoming scene's entry itself.
-    if (outgoing && incomingFade == nullptr) {
+    const bool outgoingLeaves =
+        outgoing && std::find(leaving_.begin(), leaving_.end(), outgoing) != leaving_.end() && !isInStack(outgoing.get());
+    if (incomingFade != nullptr && !incomingFade->hasStarted() && outgoing && outgoing != incomingFade->getInScene()) {
+        // A fresh fade shows the outgoing scene fading out and takes over its exit (and its cleanup when it left).
+        incomingFade->takeOverOutScene(outgoing.get(), outgoingLeaves);
+        std::erase(leaving_, outgoing);
+    } else if (outgoing && outgoing != incoming && outgoing->isRunning()) {
         outgoing->onExitTransitionDidStart();
         outgoing->onExit();
     }
-    if (outgoing && sendCleanupToScene_ && incomingFade == nullptr) {
-        outgoing->cleanup();
+    // Whatever left the stack and is not coming back loses its actions and schedules, run or not.
+    std::vector<RefPtr<Scene>> leaving;
+    leaving.swap(leaving_);
+    for (const RefPtr<Scene>& scene : leaving) {
+        if (scene != incoming && !isInStack(scene.get())) {
+            scene->cleanup();
+        }
     }
-    sendCleanupToScene_ = false;
     runningScene_ = incoming;
-    if (incoming && outgoingFade == nullptr) {
-        incoming->onEnter();
-        incoming->onEnterTransitionDidFinish();
-    } else if (incoming && outgoingFade != nullptr && incomingFade == nullptr) {
+    if (incoming) {
+        // A fade enters its new scene itself; the director then only finishes the entry.
+        if (!incoming->isRunning()) {
+            incoming->onEnter();
+        }
         incoming->onEnterTransitionDidFinish();
     }
-    transitionRunning_ = incomingFade != nullptr;
 }
 
 // ---- frame loop --------------------------------------------------------------

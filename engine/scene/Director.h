@@ -56,7 +56,7 @@ public:
     bool isEnded() const { return ended_; }
     Scene* getRunningScene() const;
     // True while a fade runs: input is ignored until it ends.
-    bool isInTransition() const { return transitionRunning_; }
+    bool isInTransition() const;
     size_t getSceneStackSize() const { return sceneStack_.size(); }
 
     // ---- frame loop -------------------------------------------------------
@@ -126,14 +126,18 @@ private:
     Director& operator=(const Director&) = delete;
 
     void setNextScene();
+    // Keeps a scene that left the stack until the next scene change cleans it up.
+    void dropFromStack(const RefPtr<Scene>& scene);
+    bool isInStack(const Scene* scene) const;
     void finishCaptures(bool drawn);
     void hookActionManager();
 
     std::vector<RefPtr<Scene>> sceneStack_;
     RefPtr<Scene> runningScene_;
     RefPtr<Scene> nextScene_;
-    bool sendCleanupToScene_ = false;
-    bool transitionRunning_ = false;
+    // Off the stack (replaced or popped), maybe never run: cleaned up at the next scene change
+    // so their actions and schedules do not outlive them.
+    std::vector<RefPtr<Scene>> leaving_;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;

@@ -20,21 +20,32 @@ bool TransitionFade::init(float duration, Scene* scene, const Color3B& color)
     duration_ = std::max(0.0f, duration);
     inScene_ = scene;
     color_ = color;
-    Scene* const running = Director::getInstance()->getRunningScene();
-    if (running != scene) {
-        outScene_ = running;
-    }
     return true;
+}
+
+void TransitionFade::takeOverOutScene(Scene* scene, bool cleanUpAtSwitch)
+{
+    if (started_ || scene == inScene_.get() || scene == this) {
+        return;
+    }
+    outScene_ = scene;
+    cleanUpOutScene_ = cleanUpAtSwitch;
 }
 
 void TransitionFade::onEnter()
 {
     Scene::onEnter();
-    elapsed_ = 0.0f;
-    if (outScene_) {
-        outScene_->onExitTransitionDidStart();
+    if (!started_) {
+        started_ = true;
+        elapsed_ = 0.0f;
+        if (outScene_) {
+            outScene_->onExitTransitionDidStart();
+        }
+        scheduleUpdate();
+    } else if (switched_ && !handedOver_ && !inScene_->isRunning()) {
+        // Uncovered after a push: the new scene goes on where it stopped.
+        inScene_->onEnter();
     }
-    scheduleUpdate();
 }
 
 void TransitionFade::update(float dt)
@@ -43,8 +54,9 @@ void TransitionFade::update(float dt)
     if (!switched_ && elapsed_ >= duration_ * 0.5f) {
         switchScenes();
     }
-    if (switched_ && !finished_ && elapsed_ >= duration_) {
-        finish();
+    // Only the director's running scene hands over; a fade that is itself fading out waits.
+    if (switched_ && !handedOver_ && elapsed_ >= duration_ && Director::getInstance()->getRunningScene() == this) {
+        handOver();
     }
 }
 
@@ -54,15 +66,21 @@ void TransitionFade::switchScenes()
     if (outScene_) {
         const RefPtr<Scene> out = outScene_;
         outScene_ = nullptr;
-        out->onExit();
-        out->cleanup();
+        if (out->isRunning()) {
+            out->onExit();
+        }
+        if (cleanUpOutScene_) {
+            out->cleanup();
+        }
     }
-    inScene_->onEnter();
+    if (!inScene_->isRunning()) {
+        inScene_->onEnter();
+    }
 }
 
-void TransitionFade::finish()
+void TransitionFade::handOver()
 {
-    finished_ = true;
+    handedOver_ = true;
     unscheduleUpdate();
     // The director sees the new scene already entered and only finishes its entry.
     Director::getInstance()->replaceScene(inScene_.get());
@@ -71,10 +89,11 @@ void TransitionFade::finish()
 void TransitionFade::onExit()
 {
     Scene::onExit();
-    // Replaced before it ended: leave no scene of ours entered.
-    if (!switched_ && outScene_) {
+    // Leave no scene of ours entered: covered, replaced or popped before the end.
+    if (outScene_ && outScene_->isRunning()) {
         outScene_->onExit();
-    } else if (switched_ && !finished_) {
+    }
+    if (!handedOver_ && inScene_->isRunning()) {
         inScene_->onExit();
     }
 }
@@ -82,10 +101,15 @@ void TransitionFade::onExit()
 void TransitionFade::cleanup()
 {
     Scene::cleanup();
-    if (!switched_ && outScene_) {
-        outScene_->cleanup();
+    if (outScene_) {
+        const RefPtr<Scene> out = outScene_;
         outScene_ = nullptr;
-    } else if (switched_ && !finished_) {
+        if (cleanUpOutScene_) {
+            out->cleanup();
+        }
+    }
+    // A new scene that never took over may still hold actions set up before it entered.
+    if (!handedOver_) {
         inScene_->cleanup();
     }
 }
