@@ -153,33 +153,57 @@ TextRasterizer::~TextRasterizer()
 void TextRasterizer::closeAllFonts()
 {
     for (auto& entry : fonts_) {
-        if (entry.second != nullptr) {
-            TTF_CloseFont(asFont(entry.second));
+        if (entry.second.font != nullptr) {
+            TTF_CloseFont(asFont(entry.second.font));
         }
     }
     fonts_.clear();
 }
 
+size_t TextRasterizer::openFontCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(fonts_.begin(), fonts_.end(), [](const auto& entry) { return entry.second.font != nullptr; }));
+}
+
+bool TextRasterizer::select(OpenFont& open, int size, int outline)
+{
+    TTF_Font* const face = asFont(open.font);
+    if (open.size != size) {
+        if (TTF_SetFontSize(face, size) != 0) {
+            logError("text: cannot set font size %d: %s", size, TTF_GetError());
+            return false;
+        }
+        open.size = size;
+    }
+    if (open.outline != outline) {
+        TTF_SetFontOutline(face, outline);
+        open.outline = outline;
+    }
+    return true;
+}
+
 void* TextRasterizer::font(const std::string& path, int size, int outline)
 {
-    const auto key = std::make_tuple(path, size, outline);
-    const auto it = fonts_.find(key);
-    if (it != fonts_.end()) {
-        return it->second;
+    if (path.empty() || size <= 0) {
+        return nullptr;
     }
-    if (!initialised_) {
-        if (TTF_Init() != 0) {
-            logError("text: SDL_ttf init failed: %s", TTF_GetError());
-            return nullptr;
+    auto it = fonts_.find(path);
+    if (it == fonts_.end()) {
+        if (!initialised_) {
+            if (TTF_Init() != 0) {
+                logError("text: SDL_ttf init failed: %s", TTF_GetError());
+                return nullptr;
+            }
+            initialised_ = true;
         }
-        initialised_ = true;
+        it = fonts_.emplace(path, OpenFont{TTF_OpenFont(path.c_str(), size), size, 0}).first;
     }
-    TTF_Font* opened = (path.empty() || size <= 0) ? nullptr : TTF_OpenFont(path.c_str(), size);
-    if (opened != nullptr && outline > 0) {
-        TTF_SetFontOutline(opened, outline);
+    OpenFont& open = it->second;
+    if (open.font == nullptr || !select(open, size, outline)) {
+        return nullptr;
     }
-    fonts_[key] = opened;
-    return opened;
+    return open.font;
 }
 
 bool TextRasterizer::canOpen(const std::string& fontPath, int fontSize)
@@ -196,12 +220,15 @@ int TextRasterizer::lineHeight(const std::string& fontPath, int fontSize)
 bool TextRasterizer::render(const std::string& text, const TextStyle& style, TextBitmap& out)
 {
     out = TextBitmap{};
-    TTF_Font* fill = asFont(font(style.fontPath, style.fontSize, 0));
+    // One face serves the fill and the stroke: each use sets the outline it draws with.
+    TTF_Font* const fill = asFont(font(style.fontPath, style.fontSize, 0));
     if (fill == nullptr) {
         return false;
     }
     const int outline = std::max(0, style.outlineSize);
-    TTF_Font* stroke = outline > 0 ? asFont(font(style.fontPath, style.fontSize, outline)) : nullptr;
+    const bool stroked = outline > 0 && font(style.fontPath, style.fontSize, outline) != nullptr;
+    const auto as = [&](bool stroke) { return asFont(font(style.fontPath, style.fontSize, stroke ? outline : 0)); };
+    as(false);
 
     std::vector<std::string> lines;
     size_t start = 0;
@@ -244,14 +271,13 @@ bool TextRasterizer::render(const std::string& text, const TextStyle& style, Tex
         const int x = alignOffset(out.width, widths[i] + 2 * outline + std::abs(shadowX), hAlign);
         const int y = top + static_cast<int>(i) * lineSkip;
         if (style.shadow) {
-            compositeLine(stroke != nullptr ? stroke : fill, lines[i], style.shadowColor,
-                          x + std::max(0, shadowX) + (stroke != nullptr ? 0 : outline),
-                          y + std::max(0, shadowY) + (stroke != nullptr ? 0 : outline), out);
+            compositeLine(as(stroked), lines[i], style.shadowColor, x + std::max(0, shadowX) + (stroked ? 0 : outline),
+                          y + std::max(0, shadowY) + (stroked ? 0 : outline), out);
         }
-        if (stroke != nullptr) {
-            compositeLine(stroke, lines[i], style.outlineColor, x + fillDx, y + fillDy, out);
+        if (stroked) {
+            compositeLine(as(true), lines[i], style.outlineColor, x + fillDx, y + fillDy, out);
         }
-        compositeLine(fill, lines[i], style.color, x + fillDx + outline, y + fillDy + outline, out);
+        compositeLine(as(false), lines[i], style.color, x + fillDx + outline, y + fillDy + outline, out);
     }
     return true;
 }

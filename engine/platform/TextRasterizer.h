@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -38,7 +37,8 @@ struct TextBitmap {
     int lineCount = 0;
 };
 
-// Renders UTF-8 text with SDL_ttf. Fonts stay open, keyed by (path, size, outline).
+// Renders UTF-8 text with SDL_ttf. Each font file is opened once and stays open;
+// every size and outline is drawn from that one face (a CJK collection is large).
 class TextRasterizer {
 public:
     static TextRasterizer& getInstance();
@@ -53,13 +53,23 @@ public:
     // Height of one line in pixels, 0 when the font cannot be opened.
     int lineHeight(const std::string& fontPath, int fontSize);
     void closeAllFonts();
+    // Font files open now (tests).
+    size_t openFontCount() const;
 
 private:
-    TextRasterizer() = default;
-    // An opaque TTF_Font*, or null when opening failed (remembered too).
-    void* font(const std::string& path, int size, int outline);
+    struct OpenFont {
+        void* font = nullptr;  // an opaque TTF_Font*; null when opening failed (remembered too)
+        int size = 0;
+        int outline = 0;
+    };
 
-    std::map<std::tuple<std::string, int, int>, void*> fonts_;
+    TextRasterizer() = default;
+    // The file's face set to this size and outline, or null.
+    void* font(const std::string& path, int size, int outline);
+    // Sets the face to the size and outline the next call draws with.
+    static bool select(OpenFont& open, int size, int outline);
+
+    std::map<std::string, OpenFont> fonts_;
     bool initialised_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/platform/TextRasterizer.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Renderer.h"
@@ -317,6 +318,43 @@ TEST_F(LabelTest, OutlineSurroundsTheFill)
     }
     EXPECT_TRUE(sawRedFirst);
     EXPECT_TRUE(sawWhite);
+}
+
+// Sizes and outlines share one open face per file; switching between them draws exactly what
+// a freshly opened face draws.
+TEST_F(LabelTest, OneOpenFontFileServesEverySizeAndOutline)
+{
+    TextRasterizer& raster = TextRasterizer::getInstance();
+    raster.closeAllFonts();
+    const std::string text = "Hi \xEC\x95\x88\xEB\x85\x95";  // Latin and Korean
+    TextStyle small;
+    small.fontPath = kCjkFont;
+    small.fontSize = 20;
+    TextStyle large = small;
+    large.fontSize = 40;
+    large.outlineSize = 2;
+    large.shadow = true;
+
+    TextBitmap first;
+    TextBitmap big;
+    TextBitmap again;
+    ASSERT_TRUE(raster.render(text, small, first));
+    ASSERT_TRUE(raster.render(text, large, big));
+    ASSERT_TRUE(raster.render(text, small, again));
+    EXPECT_EQ(raster.openFontCount(), 1u);
+    EXPECT_GT(raster.lineHeight(kCjkFont, 40), raster.lineHeight(kCjkFont, 20));
+    EXPECT_GT(big.width, first.width);
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_EQ(again.pixels, first.pixels);
+
+    raster.closeAllFonts();
+    TextBitmap fresh;
+    ASSERT_TRUE(raster.render(text, large, fresh));
+    EXPECT_EQ(fresh.width, big.width);
+    EXPECT_EQ(fresh.pixels, big.pixels);
+    ASSERT_TRUE(raster.render(text, TextStyle{kLatinFont, 20}, fresh));
+    EXPECT_EQ(raster.openFontCount(), 2u);
+    raster.closeAllFonts();
 }
 
 TEST_F(LabelTest, RendersOnlyWhenTextOrStyleChange)
