@@ -1,19 +1,39 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "engine/assets/AnimationCache.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/RefPtr.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/platform/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/Texture.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/tilemap/TileMap.h"
+#include "game/actors/EnemyBase.h"
+#include "game/actors/Trap.h"
+#include "game/actors/TrapFactory.h"
+#include "game/battle/HelloWorld.h"
+#include "game/services/GameManager.h"
+#include "game/services/StoredKeys.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // A 48x48 picture with a soft edge, so blending does real work.
 engine::Texture* makeTexture()
@@ -73,5 +93,126 @@ void BM_HeadlessFrame500Sprites(benchmark::State& state)
     platform.close();
 }
 BENCHMARK(BM_HeadlessFrame500Sprites)->Unit(benchmark::kMillisecond);
+
+// Eight kinds that act in a battle, each placed twice.
+constexpr int kBattleTrapKinds[] = {game::Spike,    game::Freezer,  game::Wall,     game::GasBurner,
+                                    game::TopSpike, game::MaceBall, game::Fire,     game::Hand};
+constexpr int kWarmUpFrames = 600;
+constexpr int kDrawnFrames = 300;
+
+// One live battle frame drawn headless by the software renderer: the real level at wave 20,
+// sixteen traps of eight kinds, the hero firing at the nearest monster five times a second.
+// Between draws (untimed) the battle runs one frame, so every build draws the same sequence
+// of frames; each draw is timed on its own and the spread is reported.
+void BM_HeadlessBattleFrame(benchmark::State& state)
+{
+    engine::LogHistory::instance().setEchoToStderr(std::getenv("BH_BENCH_LOG") != nullptr);
+    engine::Director::resetInstance();
+    engine::SdlPlatform platform;
+    engine::PlatformOptions options;
+    options.headless = true;
+    if (!platform.open(options)) {
+        state.SkipWithError("cannot open the headless platform");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / "bh-battle-frame-bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::KeyValueStore::getInstance()->open(dir.string());
+    engine::FileUtils* const files = engine::FileUtils::getInstance();
+    files->resetSearchPaths();
+    files->setAssetRoot(BH_TEST_ASSET_DIR);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bhImages.plist");
+    for (const char* path : {"Language", "fonts", "res", "sounds", "Logo"}) {
+        files->addSearchPath(path);
+    }
+    engine::AnimationCache::getInstance()->addAnimationsWithFile("animations.plist");
+    engine::Random::instance().seed(20);
+    for (const game::KeySpec& seen :
+         {game::keys::TutorialShoot, game::keys::TutorialCheckpoint, game::keys::TutorialTrap,
+          game::keys::TutorialUpgrade, game::keys::TutorialGameOver, game::keys::TutorialDone}) {
+        game::writeBool(seen, true);
+    }
+    game::GameManager::getInstance()->newRun = true;
+    engine::Director& director = *engine::Director::getInstance();
+    engine::RefPtr<engine::Scene> scene = game::HelloWorld::scene(20);
+    engine::RefPtr<game::HelloWorld> world =
+        scene ? game::GameManager::getInstance()->getCurrentStageLayer() : nullptr;
+    if (!world || !world->hero || !world->tileMap || !world->batch) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    director.runWithScene(scene.get());
+    director.stepFrame(0.0f, false);
+    world->immortalTime = 1e9f;
+
+    const std::vector<engine::Vec2> cells = world->trapAreaCells();
+    const float rows = world->tileMap->getMapSize().height;
+    for (size_t i = 0; i < 2 * std::size(kBattleTrapKinds) && !cells.empty(); ++i) {
+        const engine::Vec2 tile = cells[(i * 7919) % cells.size()];
+        const engine::Vec2 at{tile.x * 16.0f + 8.0f, (rows - tile.y) * 16.0f - 8.0f};
+        game::Trap* const trap = game::TrapFactory::createTrap(kBattleTrapKinds[i % std::size(kBattleTrapKinds)], 3);
+        if (trap == nullptr) {
+            continue;
+        }
+        trap->setPosition(at);
+        trap->desiredPosition = at;
+        trap->tileCoord = tile;
+        world->batch->addChild(trap);
+        world->traps.pushBack(trap);
+    }
+
+    float sinceShot = 0.0f;
+    const auto runFrame = [&] {
+        director.stepFrame(static_cast<float>(director.getAnimationInterval()), false);
+        world->immortalTime = 1e9f;
+        sinceShot += static_cast<float>(director.getAnimationInterval());
+        if (sinceShot >= 0.2f && !world->enemies.empty()) {
+            sinceShot = 0.0f;
+            world->Shoot(world->enemies.front()->getPosition());
+        }
+        if (!world->runEnded && !world->paused && !world->isScheduled("WaveSchedule")) {
+            world->loadWaveSchedule();
+            world->startWaveSchedule();
+        }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        runFrame();
+    }
+
+    std::vector<double> drawMs;
+    size_t triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        runFrame();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        director.drawScene();
+        drawMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        triangles = platform.getRenderer()->trianglesThisFrame();
+        benchmark::ClobberMemory();
+    }
+    if (!drawMs.empty()) {
+        std::sort(drawMs.begin(), drawMs.end());
+        state.counters["min_ms"] = drawMs.front();
+        state.counters["median_ms"] = drawMs[drawMs.size() / 2];
+        state.counters["max_ms"] = drawMs.back();
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["monsters"] = static_cast<double>(world->enemies.size());
+    state.counters["traps"] = static_cast<double>(world->traps.size());
+    state.counters["wave"] = world->waveCounter;
+
+    world = nullptr;
+    scene = nullptr;
+    engine::Director::resetInstance();
+    engine::AutoreleasePool::current().clear();
+    engine::KeyValueStore::getInstance()->close();
+    files->resetSearchPaths();
+    fs::remove_all(dir);
+    platform.close();
+    engine::LogHistory::instance().setEchoToStderr(true);
+}
+BENCHMARK(BM_HeadlessBattleFrame)->Unit(benchmark::kMillisecond)->Iterations(kDrawnFrames);
 
 } // namespace
