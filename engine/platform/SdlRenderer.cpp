@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/base/Log.h"
+#include "engine/platform/SdlBlendMode.h"
 #include "engine/scene/Texture.h"
 
 namespace engine {
@@ -80,11 +81,13 @@ void SdlRenderer::submit(const Texture* texture, const std::vector<Vertex>& tria
             return;
         }
     }
-    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    const SDL_BlendMode mode = sdlBlendMode(blend);
     if (uploaded != nullptr) {
-        SDL_SetTextureBlendMode(uploaded, mode);
-    } else {
-        SDL_SetRenderDrawBlendMode(&renderer_, mode);
+        if (SDL_SetTextureBlendMode(uploaded, mode) != 0) {
+            SDL_SetTextureBlendMode(uploaded, sdlFallbackBlendMode(blend));
+        }
+    } else if (SDL_SetRenderDrawBlendMode(&renderer_, mode) != 0) {
+        SDL_SetRenderDrawBlendMode(&renderer_, sdlFallbackBlendMode(blend));
     }
 
     int targetWidth = 0;

@@ -16,7 +16,15 @@ struct Vertex {
     Vec2 uv;
 };
 
-enum class BlendMode { Alpha, Additive };
+// How a drawn colour mixes with the frame. Pictures are straight (not premultiplied) alpha, and
+// so are vertex colours; the modes named after premultiplied factors are drawn with the
+// straight-alpha equivalent, so a picture's opacity still fades it.
+enum class BlendMode {
+    Alpha,               // source alpha, one minus source alpha
+    Additive,            // source alpha, one
+    PremultipliedAlpha,  // source one, one minus source alpha, on premultiplied colour: the same look as Alpha
+    OneDestinationAlpha, // source one, destination alpha, on premultiplied colour: adds where the frame is opaque
+};
 
 // Draws triangles into the current frame. Backends implement submit();
 // this base clips against the stencil polygons pushed by clipping nodes

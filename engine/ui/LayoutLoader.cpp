@@ -282,6 +282,12 @@ Node* Builder::buildInclude(const Value& object, const std::string& where, int d
         problem(where, "an Include needs \"file\"; left empty");
         return included;
     }
+    // Includes name files of the asset tree only: no absolute paths, no way up out of it.
+    if (file.front() == '/' || file.front() == '\\' || file == ".." || file.rfind("../", 0) == 0 ||
+        file.find("/../") != std::string::npos || (file.size() >= 3 && file.compare(file.size() - 3, 3, "/..") == 0)) {
+        problem(where, ("included file \"" + file + "\" leaves the asset tree; left empty").c_str());
+        return included;
+    }
     if (std::find(includes_.open.begin(), includes_.open.end(), file) != includes_.open.end()) {
         problem(where, ("includes \"" + file + "\" inside itself; left empty").c_str());
         return included;

@@ -17,6 +17,8 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutLoader.h"
+#include "engine/ui/LayoutRoot.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiHelper.h"
 
@@ -292,6 +294,141 @@ TEST_F(LayoutLoaderTest, BadFilesGiveAnEmptyNodeAndOneLineNamingTheFile)
         ASSERT_NE(timeline, nullptr);  // an empty timeline runs harmlessly
     }
     engine::AutoreleasePool::current().clear();
+}
+
+TEST_F(LayoutLoaderTest, MarginsPinToTheParentsEdgesAndFollowItsWidth)
+{
+    Node* root = loadLayout("Screen.csb");
+    Node* pause = root->getChildByName("pause");  // 40 x 20 at scale 2, centred
+    Node* strip = root->getChildByName("strip");  // a panel, lower-left anchored
+    Node* corner = root->getChildByName("corner");
+    const struct {
+        float width;
+        Vec2 pause;
+        float stripWidth;
+    } cases[] = {{640.0f, {590.0f, 1114.0f}, 590.0f}, {480.0f, {430.0f, 1114.0f}, 430.0f},
+                 {852.0f, {802.0f, 1114.0f}, 802.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        root->setContentSize(Size{c.width, 1136.0f});
+        doLayout(root);
+        EXPECT_EQ(pause->getPosition(), c.pause);
+        EXPECT_EQ(strip->getPosition(), Vec2(20.0f, 1088.0f));
+        EXPECT_EQ(strip->getContentSize(), Size(c.stripWidth, 48.0f));
+        EXPECT_EQ(corner->getPosition(), Vec2(300.0f, 5.0f));  // only the pinned axis moves
+    }
+}
+
+TEST_F(LayoutLoaderTest, IncludedLayoutsBecomeTheirNodesWithOverridesAndTimelines)
+{
+    Node* root = loadLayout("Screen.csb");
+    scene_->addChild(root);
+    Node* grid = root->getChildByName("grid");
+    ASSERT_EQ(grid->getChildrenCount(), 3u);
+    Node* first = findByPath(root, "grid/tile_0");
+    Node* second = findByPath(root, "grid/tile_1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getContentSize(), Size(60.0f, 80.0f));
+    EXPECT_NE(findByPath(root, "grid/tile_0/hero"), findByPath(root, "grid/tile_1/hero"));
+    EXPECT_EQ(second->getPosition(), Vec2(70.0f, 0.0f));
+    EXPECT_FLOAT_EQ(second->getScale(), 0.5f);
+    EXPECT_EQ(second->getTag(), 1);
+    // Unnamed: keeps the included root's name.
+    EXPECT_EQ(grid->getChildren()[2]->getName(), "tile");
+    EXPECT_FALSE(grid->getChildren()[2]->isVisible());
+    Node* bar = findByPath(first, "bar");
+    EXPECT_EQ(bar->getContentSize(), Size(50.0f, 8.0f));
+
+    // The outer pass lays the included layouts out too, with their own new size.
+    first->setContentSize(Size{100.0f, 80.0f});
+    doLayout(root);
+    EXPECT_EQ(bar->getContentSize(), Size(90.0f, 8.0f));
+    EXPECT_EQ(findByPath(second, "bar")->getContentSize(), Size(50.0f, 8.0f));
+
+    // Each included node carries the included file's timeline.
+    EXPECT_EQ(getTimeline(root), nullptr);
+    ActionTimeline* timeline = getTimeline(second);
+    ASSERT_NE(timeline, nullptr);
+    second->runAction(timeline);
+    timeline->gotoFrameAndPlay(0, false);
+    for (int i = 0; i < 5; ++i) {
+        frame(0.1f);
+    }
+    EXPECT_NEAR(findByPath(second, "hero")->getOpacity(), 127, 1);
+    EXPECT_EQ(findByPath(first, "hero")->getOpacity(), 255);  // its own tile runs no timeline
+}
+
+TEST_F(LayoutLoaderTest, BadIncludesAreOneLineEachAndAnEmptyNode)
+{
+    const engine::ScopedLogCapture log;
+    Node* root = loadLayout("Broken.csb");
+    const struct {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {"gone", "\"NoSuchTile.csb\" not found"},
+        {"nofile", "needs \"file\""},
+        {"loop/b/backToA", "includes \"LoopA.csb\" inside itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = findByPath(root, c.name);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->getChildrenCount(), 0u);
+        int lines = 0;
+        for (const std::string& line : log.lines()) {
+            lines += line.find(c.logged) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(lines, 1);
+    }
+    // The cycle is cut where it closes: what came before stays.
+    EXPECT_NE(findByPath(root, "loop/inA"), nullptr);
+    EXPECT_NE(findByPath(root, "loop/b/inB"), nullptr);
+    EXPECT_NE(root->getChildByName("after"), nullptr);
+    EXPECT_EQ(log.lines().size(), 3u);
+
+    for (const char* file : {"/etc/passwd", "../Popup.csb", "a/../../Popup.csb"}) {
+        SCOPED_TRACE(file);
+        const engine::ScopedLogCapture outside;
+        Node* included = loadLayoutFromText(
+            std::string(R"({"children": [{"kind": "Include", "name": "x", "file": ")") + file + "\"}]}", "Outside.csb");
+        EXPECT_EQ(included->getChildByName("x")->getChildrenCount(), 0u);
+        EXPECT_TRUE(outside.contains("leaves the asset tree"));
+    }
+}
+
+TEST_F(LayoutLoaderTest, NineSliceMembersReachImagesButtonsAndPanelBackgrounds)
+{
+    Node* root = loadLayoutFromText(R"({"children": [
+        {"kind": "ImageView", "name": "image", "frame": "fx_button.png", "scale9": true, "capInsets": [4, 3, 32, 14],
+         "size": [200, 100]},
+        {"kind": "Button", "name": "button", "frame": "fx_button.png", "scale9": true, "size": [120, 60]},
+        {"kind": "Layout", "name": "panel", "backgroundFrame": "fx_button.png", "scale9": true,
+         "capInsets": [2, 2, 36, 16], "size": [300, 200]},
+        {"kind": "ImageView", "name": "bad", "frame": "fx_button.png", "capInsets": [1, 2, 3]}]})",
+                                    "Slices.csb");
+    auto* image = dynamic_cast<ImageView*>(root->getChildByName("image"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isScale9Enabled());
+    EXPECT_EQ(image->getCapInsets(), engine::Rect(4, 3, 32, 14));
+    auto* imageRenderer = dynamic_cast<Scale9Sprite*>(image->getRenderer());
+    ASSERT_NE(imageRenderer, nullptr);
+    EXPECT_EQ(imageRenderer->getPreferredSize(), Size(200.0f, 100.0f));
+    EXPECT_FLOAT_EQ(imageRenderer->getScaleX(), 1.0f);
+
+    auto* button = dynamic_cast<Button*>(root->getChildByName("button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isScale9Enabled());
+    EXPECT_EQ(static_cast<Scale9Sprite*>(button->getNormalRenderer())->getPreferredSize(), Size(120.0f, 60.0f));
+
+    auto* panel = dynamic_cast<Layout*>(root->getChildByName("panel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->getBackGroundImageRenderer(), nullptr);
+    EXPECT_TRUE(panel->isBackGroundImageScale9Enabled());
+    EXPECT_EQ(panel->getBackGroundImageCapInsets(), engine::Rect(2, 2, 36, 16));
+    EXPECT_EQ(panel->getBackGroundImageRenderer()->getPreferredSize(), Size(300.0f, 200.0f));
+    EXPECT_FALSE(dynamic_cast<ImageView*>(root->getChildByName("bad"))->isScale9Enabled());
 }
 
 } // namespace
