@@ -339,8 +339,9 @@ engine::AssetManifest gameAssetManifest()
     mergeScreenAssets(all, fortressAssets());
 
     engine::AssetManifest manifest;
-    manifest.spriteSheets = {"bhImages.plist"};
-    manifest.animationSets = {"animations.plist"};
+    // The effect layers load sheets and an animation set of their own.
+    manifest.spriteSheets = {"bhImages.plist", "firework.plist", "applause.plist"};
+    manifest.animationSets = {"animations.plist", "applauseAnimation.plist"};
     manifest.requiredFrames = all.frames;
     manifest.fonts = all.fonts;
     manifest.sounds = all.sounds;

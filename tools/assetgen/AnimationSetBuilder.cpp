@@ -11,9 +11,15 @@ namespace assetgen {
 bool AnimationSetBuilder::build(const std::string& sourceDir, const std::string& outDir,
                                 const std::set<std::string>& frames)
 {
+    return buildSet(jsonFilesIn(sourceDir + "/animations"), outDir + "/animations.plist", frames);
+}
+
+bool AnimationSetBuilder::buildSet(const std::vector<std::string>& recipeFiles, const std::string& outPath,
+                                   const std::set<std::string>& frames)
+{
     std::map<std::string, std::string> entries;
     bool ok = true;
-    for (const std::string& path : jsonFilesIn(sourceDir + "/animations")) {
+    for (const std::string& path : recipeFiles) {
         rapidjson::Document document;
         if (!loadJson(path, document) || !document.HasMember("animations") || !document["animations"].IsObject()) {
             std::fprintf(stderr, "assetgen: %s: needs an \"animations\" object\n", path.c_str());
@@ -62,7 +68,7 @@ bool AnimationSetBuilder::build(const std::string& sourceDir, const std::string&
     for (const auto& [name, entry] : entries) {
         body += entry;
     }
-    return writeIfChanged(outDir + "/animations.plist",
+    return writeIfChanged(outPath,
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                           "    <key>animations</key>\n    <dict>\n" +
                               body + "    </dict>\n</dict>\n</plist>\n");

@@ -146,10 +146,16 @@ bool drawFrame(const rapidjson::Value& frame, Canvas& canvas, std::string& probl
 
 bool AtlasBuilder::build(const std::string& sourceDir, const std::string& outDir)
 {
+    return buildSheet(jsonFilesIn(sourceDir + "/atlas"), outDir, "bhImages");
+}
+
+bool AtlasBuilder::buildSheet(const std::vector<std::string>& recipeFiles, const std::string& outDir,
+                              const std::string& stem)
+{
     frameNames_.clear();
     std::map<std::string, std::unique_ptr<Canvas>> canvases;
     bool ok = true;
-    for (const std::string& path : jsonFilesIn(sourceDir + "/atlas")) {
+    for (const std::string& path : recipeFiles) {
         rapidjson::Document document;
         if (!loadJson(path, document) || !document.HasMember("frames") || !document["frames"].IsArray()) {
             std::fprintf(stderr, "assetgen: %s: needs a \"frames\" array\n", path.c_str());
@@ -219,11 +225,11 @@ bool AtlasBuilder::build(const std::string& sourceDir, const std::string& outDir
                               "    <key>frames</key>\n    <dict>\n" +
                               frames +
                               "    </dict>\n    <key>metadata</key>\n    <dict>\n"
-                              "        <key>texture</key><string>bhImages.png</string>\n"
+                              "        <key>texture</key><string>" + xmlEscape(stem) + ".png</string>\n"
                               "        <key>size</key><array><integer>" +
                               std::to_string(sheetWidth) + "</integer><integer>" + std::to_string(sheetHeight) +
                               "</integer></array>\n    </dict>\n</dict>\n</plist>\n";
-    return savePng(sheet, outDir + "/bhImages.png") && writeIfChanged(outDir + "/bhImages.plist", plist);
+    return savePng(sheet, outDir + "/" + stem + ".png") && writeIfChanged(outDir + "/" + stem + ".plist", plist);
 }
 
 } // namespace assetgen

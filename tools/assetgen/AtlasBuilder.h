@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Canvas.h"
 
@@ -17,6 +18,9 @@ bool drawFrame(const rapidjson::Value& frame, Canvas& canvas, std::string& probl
 class AtlasBuilder {
 public:
     bool build(const std::string& sourceDir, const std::string& outDir);
+    // Packs the "frames" of the given recipe files into <out>/<stem>.png and <out>/<stem>.plist
+    // (the main atlas, or an extra sheet a screen loads on its own).
+    bool buildSheet(const std::vector<std::string>& recipeFiles, const std::string& outDir, const std::string& stem);
     // Frame names drawn by the last build (animations check against them).
     const std::set<std::string>& frameNames() const { return frameNames_; }
 

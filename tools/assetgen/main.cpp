@@ -1,5 +1,5 @@
-// Builds the runtime asset tree from the sources in assets/: atlas, animations, fonts, sounds, plain files,
-// picture files.
+// Builds the runtime asset tree from the sources in assets/: atlas, animations, extra sheets, fonts, sounds,
+// plain files, picture files.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "FontBuilder.h"
 #include "OutputFiles.h"
 #include "PictureBuilder.h"
+#include "SheetBuilder.h"
 #include "SoundSynth.h"
 #include "TilesetBuilder.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     assetgen::AtlasBuilder atlas;
     bool ok = atlas.build(sourceDir, outDir);
     ok = assetgen::AnimationSetBuilder::build(sourceDir, outDir, atlas.frameNames()) && ok;
+    ok = assetgen::SheetBuilder::build(sourceDir, outDir) && ok;
     ok = assetgen::FontBuilder::build(sourceDir, outDir) && ok;
     ok = assetgen::SoundSynth::build(sourceDir, outDir) && ok;
     ok = copyPlainFiles(sourceDir, outDir) && ok;
