@@ -21,6 +21,7 @@
 #include "engine/platform/ImageCodec.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/tilemap/TmxParser.h"
+#include "game/app/FrameSizes.h"
 #include "game/services/GameConfig.h"
 #include "game/services/GameTypes.h"
 #include "game/services/LayoutLookup.h"
@@ -351,6 +352,8 @@ engine::AssetManifest gameAssetManifest()
     for (const char* table : kStringTables) {
         manifest.extraChecks.push_back(stringTableCheck(table));
     }
+    // Every frame drawn at the size its uses were chosen for (docs/assets.md).
+    manifest.multiChecks.push_back(frameSizeCheck());
     for (const std::string& name : all.animations) {
         manifest.extraChecks.push_back(animationCheck(name));
     }
