@@ -81,7 +81,6 @@ const std::vector<FrameSize> kTable = {
     // plain shapes, always scaled to what they stand for
     {"whiteSquare.png", kOne, kOne, 8, 8},
     {"blackSquare.png", kOne, kOne, 8, 8},
-    {"whiteCircle.png", kOne, kOne, 32, 32},
 };
 
 } // namespace
