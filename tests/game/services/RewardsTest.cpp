@@ -176,6 +176,8 @@ TEST_F(RewardsTest, VideoRewardGoesWhereTheFocusIs)
         {"title start popup", Screen::Title, game::SCENE_START_POPUP, 1500, 0, false, "current video SCENE_TITLE"},
         {"title after a battle", Screen::Title, game::SCENE_PLAY_MENU, 1500, 0, false, "current video SCENE_TITLE"},
         {"hero popup", Screen::Title, game::SCENE_HERO_SELECT, 1000, 0, false, "nothing to pay"},
+        {"play-menu state with the title covered", Screen::Fortress, game::SCENE_PLAY_MENU, 1000, 0, false,
+         "nothing to pay"},
         {"title shop", Screen::TitleShop, game::SCENE_TITLE_SHOP, 1100, 0, true, "current video shopLayer"},
         {"play menu with the shop", Screen::TitleShop, game::SCENE_PLAY_MENU, 1100, 0, true, "current video shopLayer"},
         {"fortress", Screen::Fortress, game::SCENE_FORTRESS, 1000, 10, false, ""},
