@@ -99,9 +99,11 @@ TEST_F(ScriptRunnerTest, WaitsBeyondADayAreRefusedAndTheLongestRunsInFull)
         EXPECT_TRUE(log.contains("test.script:2: " + std::string(line) + ": seconds must be at most 86400"));
         EXPECT_EQ(frames, 0);
     }
+    // The longest wait runs every frame (one-second frames keep the test short).
+    Director::getInstance()->setAnimationInterval(1.0);
     frames = 0;
     EXPECT_EQ(run("wait 86400\n"), 0);
-    EXPECT_EQ(frames, 86400 * 60);
+    EXPECT_EQ(frames, 86400);
 }
 
 TEST_F(ScriptRunnerTest, ExpectLogFindsALineLongAfterTheHistoryMovedOn)
