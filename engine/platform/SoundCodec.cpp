@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,10 +16,12 @@ class SilentMixer {
 public:
     SilentMixer()
     {
-        const char* const hint = SDL_GetHint(SDL_HINT_AUDIODRIVER);
-        previousHint_ = hint != nullptr ? hint : "";
-        hadHint_ = hint != nullptr;
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Through the environment, not a hint: a hint stays allocated until SDL_Quit.
+        const char* const driver = std::getenv("SDL_AUDIODRIVER");
+        hadDriver_ = driver != nullptr;
+        previousDriver_ = hadDriver_ ? driver : "";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        sdlWasUp_ = SDL_WasInit(0) != 0;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = SDL_GetError();
             return;
@@ -40,7 +43,15 @@ public:
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, hadHint_ ? previousHint_.c_str() : nullptr);
+        if (!sdlWasUp_) {
+            // Nothing else had SDL up: let it free what the audio start left behind.
+            SDL_Quit();
+        }
+        if (hadDriver_) {
+            setenv("SDL_AUDIODRIVER", previousDriver_.c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
     }
     SilentMixer(const SilentMixer&) = delete;
     SilentMixer& operator=(const SilentMixer&) = delete;
@@ -49,9 +60,10 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::string previousHint_;
+    std::string previousDriver_;
     std::string error_;
-    bool hadHint_ = false;
+    bool hadDriver_ = false;
+    bool sdlWasUp_ = false;
     bool audioStarted_ = false;
     bool open_ = false;
 };
@@ -73,7 +85,14 @@ bool decodeSoundFile(const std::string& path, std::string& error)
             return false;
         }
     }
-    Mix_Chunk* const chunk = Mix_LoadWAV(path.c_str());
+    // Our own stream, closed by us: the mixer leaks it on some decode failures.
+    SDL_RWops* const stream = SDL_RWFromFile(path.c_str(), "rb");
+    if (stream == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    Mix_Chunk* const chunk = Mix_LoadWAV_RW(stream, 0);
+    SDL_RWclose(stream);
     if (chunk == nullptr) {
         error = Mix_GetError();
         return false;
