@@ -8,8 +8,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/StoreTransaction.h"
+#include "engine/time/Actions.h"
 #include "engine/ui/Button.h"
 #include "game/battle/HelloWorld.h"
+#include "game/frontend/MyMessageBox.h"
 #include "game/frontend/ShopLayer.h"
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
@@ -336,6 +338,28 @@ void HudLayer::showShopLayer()
     }
     if (HelloWorld* const battle = battleLayer()) {
         battle->pauseLayer();
+    }
+}
+
+// Nothing calls it: the built message box with two answers; either one resumes the battle.
+void HudLayer::showDialog(const char* text, const char* firstAnswer, const char* secondAnswer)
+{
+    const engine::WeakPtr<HudLayer> self(this);
+    MyMessageBox::getInstance()->showDialog(this, engine::CallFunc::create([self] {
+                                                if (HudLayer* const hud = self.get()) {
+                                                    hud->messageBoxClosed();
+                                                }
+                                            }),
+                                            text, firstAnswer, secondAnswer);
+    if (HelloWorld* const battle = battleLayer()) {
+        battle->pauseLayer();
+    }
+}
+
+void HudLayer::messageBoxClosed()
+{
+    if (HelloWorld* const battle = battleLayer()) {
+        battle->resumeLayer();
     }
 }
 

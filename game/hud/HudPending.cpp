@@ -16,12 +16,6 @@
 
 namespace game {
 
-// ---- battle controls nothing reaches -------------------------------------------------
-
-// Least bodies until the message box class exists: they show it and resume on its close.
-void HudLayer::showDialog(const char*, const char*, const char*) {}
-void HudLayer::messageBoxClosed() {}
-
 // ---- checkpoint, share and rate (least bodies) ---------------------------------------
 
 // Until the checkpoint popup exists, its stand-in closes itself after this long.

@@ -11,6 +11,7 @@
 #include "engine/tilemap/TileLayer.h"
 #include "engine/ui/Button.h"
 #include "game/actors/Trap.h"
+#include "game/frontend/MyMessageBox.h"
 #include "game/hud/BattleHudFixture.h"
 
 namespace battle_hud {
@@ -229,6 +230,28 @@ TEST_F(HudControlsTest, EveryExitBooksTheKillsOnce)
             step();
         }
     }
+}
+
+// Nothing in the game opens it; built all the same: the box pauses the battle and either answer resumes it.
+TEST_F(HudControlsTest, TheDialogPausesTheBattleUntilItIsAnswered)
+{
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        build();
+        game::MyMessageBox& box = *game::MyMessageBox::getInstance();
+        hud_->showDialog("Sure?", "YES", "NO");
+        EXPECT_TRUE(world_->paused);
+        EXPECT_TRUE(box.isShowingScene());
+        step();  // the box's scene comes up before it can be answered
+        box.result(answer == 0 ? box.button0 : box.button1);
+        run(0.1f);
+        EXPECT_FALSE(box.isShowingScene());
+        EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), battle_.get());
+        EXPECT_FALSE(world_->paused);
+        engine::Director::getInstance()->popScene();
+        step();
+    }
+    game::MyMessageBox::destroyInstanceForTests();
 }
 
 } // namespace
