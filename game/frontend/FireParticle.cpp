@@ -21,7 +21,7 @@ void FireParticle::initFire(const char* frame)
 {
     frameName = frame;
     setSpriteFrame(frameName);
-    setBlendMode(engine::BlendMode::Additive);
+    setBlendMode(engine::BlendMode::OneDestinationAlpha);
     setOpacity(kSparkOpacity);
     schedule([this](float dt) { updatePosition(dt); }, 0.0f, "fireMotion");
 }

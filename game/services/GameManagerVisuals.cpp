@@ -135,8 +135,8 @@ void GameManager::addYellowTurningBackground(engine::Node* node, int size)
         node->addChild(glow, -1);
         glow->setOpacity(100);
         glow->setColor(engine::Color3B{255, 236, 79});
-        // Adds light over what is behind, smoothly sampled.
-        glow->setBlendMode(engine::BlendMode::Additive);
+        // Source one, destination one minus source alpha; smoothly sampled.
+        glow->setBlendMode(engine::BlendMode::PremultipliedAlpha);
         if (engine::Texture* const texture = glow->getTexture()) {
             texture->setAntiAliasTexParameters();
         }

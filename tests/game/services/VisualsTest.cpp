@@ -214,7 +214,7 @@ TEST_F(VisualsTest, TurningGlowSitsBehindTheNodeAtItsCentre)
         EXPECT_FLOAT_EQ(glow->getRotation(), 45.0f * static_cast<float>(i));
         EXPECT_EQ(glow->getOpacity(), 100);
         EXPECT_EQ(glow->getColor(), (engine::Color3B{255, 236, 79}));
-        EXPECT_EQ(glow->getBlendMode(), engine::BlendMode::Additive);
+        EXPECT_EQ(glow->getBlendMode(), engine::BlendMode::PremultipliedAlpha);
         EXPECT_EQ(glow->getPosition(), (Vec2{50, 30}));
     }
 }
