@@ -327,6 +327,11 @@ void Director::finishCaptures(bool drawn)
     if (captures_.empty()) {
         return;
     }
+    // Asked for during a frame that was not drawn (a timer of this very frame): it waits for the
+    // next one, which the platform draws because a capture is pending.
+    if (!drawn && renderer_ != nullptr && frameSaver_) {
+        return;
+    }
     std::vector<PendingCapture> pending;
     pending.swap(captures_);
     std::string folder = writablePath_;

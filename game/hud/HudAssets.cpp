@@ -66,6 +66,10 @@ ScreenAssets hudAssets()
         {"WaveScene.csb", {"lblWave"}},
         {"WaveWithoutCheckPointScene.csb", {"lblWave"}},
         {"NewMonsterScene.csb", {"monster", "description"}},
+        // the checkpoint and its prompts
+        {"CheckPointScene.csb", {"lblWave", "lblCurrentWave"}},
+        {"ShareDialog.csb", {"block", "panel", "panel/close", "panel/ok", "panel/label"}},
+        {"ReviewBox.csb", {"block", "panel", "panel/close", "panel/ok", "panel/lblText"}},
     };
     return assets;
 }

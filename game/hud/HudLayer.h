@@ -35,6 +35,7 @@ class Trap;
 //   HudControls.cpp   speed, pause panel, leaving, restart, the back key
 //   HudShadow.cpp     the SHADOW button
 //   HudBanners.cpp    the wave and new-monster banners
+//   HudCheckPoint.cpp the checkpoint popup, screenshot, share and rate prompts
 //   HudPending.cpp    the operations whose screens are still to come
 //
 // Node references: the nodes built by init/initializeSreen live as long as the
@@ -276,7 +277,10 @@ private:
     void buildReviveGrid();
     void closeUpgradeNodes();
 
-    void closeCheckPoint();
+    // Checkpoint prompts (HudCheckPoint.cpp): the hexagon window of the share dialog, and the
+    // battle's resume with the waves restarted once a prompt ends without a share or a rating.
+    void addSharePicture(engine::Node& dialog, const engine::Node& panel);
+    void resumeAfterPrompt();
 };
 
 } // namespace game

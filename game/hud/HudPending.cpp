@@ -16,50 +16,6 @@
 
 namespace game {
 
-// ---- checkpoint, share and rate (least bodies) ---------------------------------------
-
-// Until the checkpoint popup exists, its stand-in closes itself after this long.
-constexpr float kCheckPointStandInSeconds = 2.0f;
-
-void HudLayer::ShowCheckPoint(int wave)
-{
-    engine::log("checkpoint %d", wave);
-    if (doubleSpeed) {
-        changeSpeed();
-    }
-    if (HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer()) {
-        battle->pauseLayer();
-    }
-    checkpointWave = wave;
-    if (readInt(keys::HighScore) < wave) {
-        writeInt(keys::HighScore, wave);
-    }
-    scheduleOnce([this](float) { closeCheckPoint(); }, kCheckPointStandInSeconds, "checkpointClose");
-}
-
-void HudLayer::closeCheckPoint()
-{
-    HelloWorld* const battle = GameManager::getInstance()->getCurrentStageLayer();
-    if (battle == nullptr || battle->runEnded) {
-        return;
-    }
-    battle->resumeLayer();
-    battle->loadWaveSchedule();
-    battle->startWaveSchedule();
-    ShowWave(checkpointWave, true);
-    GameManager::getInstance()->playSoundEffect(SoundBattleMusic);
-}
-
-void HudLayer::capture(float) {}                              // least body
-void HudLayer::afterCaptured(bool, const std::string&) {}     // least body
-void HudLayer::askShare() {}                                  // least body
-void HudLayer::sharePopupAutoClose(float) {}                  // least body
-void HudLayer::closeAskShare() {}                             // least body
-void HudLayer::onShareCancel() {}                             // least body
-void HudLayer::onShareOk() {}                                 // least body
-void HudLayer::rateUs() {}                                    // least body
-void HudLayer::onRateCancel() {}                              // least body
-void HudLayer::onRateOk() {}                                  // least body
 
 // ---- rebirth (least bodies) --------------------------------------------------------
 

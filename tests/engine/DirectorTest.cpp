@@ -293,6 +293,23 @@ TEST_F(DirectorTest, CaptureCallsBackOnTheMainThreadAfterTheFrameIsDrawn)
     EXPECT_TRUE(drawn.ok);
     EXPECT_EQ(drawn.path, "/tmp/bh-data/shot.png");
     EXPECT_EQ(saved, (std::vector<std::string>{"/tmp/bh-data/shot.png"}));
+
+    // Asked for in a frame that is not drawn (a timer's capture, headless): it waits for the next
+    // drawn frame instead of failing.
+    director().setFrameSaver([&saved](const std::string& path) {
+        saved.push_back(path);
+        return true;
+    });
+    Result later;
+    director().captureScreen("later.png", into(later));
+    director().stepFrame(1.0f / 60.0f, false);
+    EXPECT_TRUE(director().hasPendingCaptures());
+    EXPECT_FALSE(later.called);
+    director().stepFrame(1.0f / 60.0f, true);
+    frame();
+    EXPECT_TRUE(later.called);
+    EXPECT_TRUE(later.ok);
+    EXPECT_EQ(saved.back(), "/tmp/bh-data/later.png");
     director().setRenderer(nullptr);
 }
 

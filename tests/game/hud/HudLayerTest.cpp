@@ -223,7 +223,7 @@ TEST_F(HudLayerTest, RestartReplacesTheBattleWithOneAtTheLastCheckpoint)
 
 namespace {
 
-TEST_F(HudLayerTest, CheckpointStandInHoldsTheBattleThenStartsTheNextWave)
+TEST_F(HudLayerTest, CheckpointPopupHoldsTheBattleThenStartsTheNextWave)
 {
     hud_->initializeSreen(1);
     world_->waveCounter = 11;
@@ -236,7 +236,8 @@ TEST_F(HudLayerTest, CheckpointStandInHoldsTheBattleThenStartsTheNextWave)
         step();
     }
     EXPECT_TRUE(world_->paused);
-    for (int i = 0; i < 60; ++i) {
+    // The popup leaves at 6.1 s; no new best and no screenshot here, so no prompt stays.
+    for (int i = 0; i < 260; ++i) {
         step();
     }
     EXPECT_FALSE(world_->paused);
@@ -249,7 +250,7 @@ TEST_F(HudLayerTest, CheckpointStandInHoldsTheBattleThenStartsTheNextWave)
     EXPECT_EQ(game::readInt(keys::HighScore), 30);
     world_->runEnded = true;
     world_->unschedule("WaveSchedule");
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 400; ++i) {
         step();
     }
     EXPECT_TRUE(world_->paused);
