@@ -1,31 +1,156 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Event;
+class Ref;
 class Scene;
-}
+namespace ui {
+class ActionTimeline;
+class Button;
+class Text;
+class TextBMFont;
+class Widget;
+} // namespace ui
+} // namespace engine
 
 namespace game {
 
-// The title layer, at the bottom of the scene stack for the whole game.
-// For now: registration with the hub, the title music, a plain title text, a tap
-// that continues the run from its last checkpoint and the back key that quits.
+// The title layer, at the bottom of the scene stack for the whole game: the
+// title art and buttons, the start popup, the cool-down timers of the free
+// video and the fortress, and the popups opened from here. Its operations are
+// spread over Title*.cpp by screen.
 class Title : public engine::Layer {
 public:
+    static constexpr const char* kLayoutFile = "TitleScene.csb";
+    static constexpr const char* kMessageBoxFile = "MessageBoxScene.csb";
+    static constexpr const char* kLoadingFile = "LoadingScene.csb";
+    static constexpr const char* kHeroFile = "HeroSelectScene.csb";
+    static constexpr const char* kFriendsFile = "friendsScene.csb";
+    static constexpr const char* kAchievementFile = "AchievementScene.csb";
+    static constexpr int kVideoCoolDown = 7200;
+    static constexpr int kFortressCoolDown = 3600;
+    static constexpr float kLoadingSeconds = 2.1f;
+    static constexpr int kTipCount = 12;
+    static constexpr int kFirstTipKey = 18;
+    // A new game over a checkpoint beyond this counts for achievement 0.
+    static constexpr int kVeteranCheckPoint = 45;
+
     // A scene holding a new Title layer.
     static engine::Scene* createScene();
     static Title* create();
     bool init() override;
 
-    // Pushes a battle that continues the stored run from its last checkpoint.
-    void startBattle();
+    // ---- the title itself (Title.cpp) ----
+    void updateTimer(float dt);
+    void showVideo();
+    void goFortress(engine::Ref* sender);
+    void showAchievement();
+    void OnShopClick();
+    void shareGame();
+    void ShowSetting();
+    // First-start hook; nothing to do.
+    void AskShowTutorial() {}
+
+    // ---- starting a run (TitleStart.cpp) ----
+    void TouchToPlay();
+    void Play();
+    void showPlaySubMenus(bool show);
+    void CloseStartPopup();
+    void PlayContinue();
+    void PlayNew();
+    void PlayNewCancel();
+    void PlayNewOK();
+    void ShowLoadingScene();
+    void LoadSceneLater(float dt);
+    // The wave a continued run is handed: "CheckPoint" - 1, ten waves back from a boss wave.
+    static int continueStartWave(int checkPoint);
+
+    // ---- back key and quit (TitleBackKey.cpp) ----
+    virtual void onKeyPressed(engine::KeyCode key, engine::Event* event);
+    virtual void onKeyReleased(engine::KeyCode key, engine::Event* event);
+    void showQuitBox();
+    void exitGame();
+    void onGameQuitPopupCancel();
+
+    // ---- rankings ----
+    void ShowRanking();
+    void CloseRanking();
+    void ShowLeaderboard();
+    void ShowWaveRanking();
+    void ShowEnemyKillRanking();
+
+    // ---- heroes, friends, achievements, mine, daily reward ----
+    void OnHeroClick();
+    void OnHeroButtonClick(engine::Ref* sender);
+    void OnHeroPopupClose();
+    void OnFriendsClick();
+    void OnFriendsButtonClick(engine::Ref* sender);
+    void OnFriendsClose();
+    void OnAchievementClick();
+    void OnAchievementButtonClick(engine::Ref* sender);
+    void OnAchievementPopupClose();
+    void showMine();
+    void onDailyRewardCheck(float dt);
+
+    // ---- fields, in the order the screens rely on ----
+    engine::Size winSize;
+    engine::RefPtr<engine::EventListenerKeyboard> keyboardListener;
+    engine::Node* overlayLayer = nullptr;
+    engine::ui::Widget* startPopup = nullptr;
+    engine::Node* loadingLayer = nullptr;
+    engine::ui::Widget* rankingPopup = nullptr;
+    engine::Node* messagePopup = nullptr;
+    engine::ui::Widget* tutorialNextLabel = nullptr;
+    engine::Node* heroPopup = nullptr;
+    engine::Node* friendsPopup = nullptr;
+    engine::Node* achievementPopup = nullptr;
+    engine::Node* minePopup = nullptr;
+    engine::ui::Text* tutorialLabel = nullptr;
+    float tutorialOlsaX = 0.0f;
+    engine::ui::ActionTimeline* tutorialTimeline = nullptr;
+    int32_t tutorialPage = 0;
+    int32_t startWave = 0;
+    engine::Node* quitBox = nullptr;
+    float mineSecondsToCoin = 0.0f;
+    int32_t mineCoins = 0;
+    engine::ui::Button* videoButton = nullptr;
+    engine::ui::Button* fortressButton = nullptr;
+    engine::ui::TextBMFont* videoTimerLabel = nullptr;
+    engine::ui::TextBMFont* videoCoinLabel = nullptr;
+    engine::ui::TextBMFont* fortressLabel = nullptr;
+    uint8_t promoShowPending = 0;
+    uint8_t promoRequested = 0;
+    uint8_t promoFailed = 0;
+    int32_t promoValue = 0;
+    std::string promoPackage;
+    engine::ui::Button* promoBackground = nullptr;
+    engine::ui::Button* promoDimmer = nullptr;
+    engine::ui::Button* promoCloseButton = nullptr;
+    int32_t promoValue2 = 0;
+    engine::Node* promoImage = nullptr;
 
 protected:
     template <class T, class... Args>
     friend T* engine::createAutoreleased(Args&&... args);
     Title() = default;
     ~Title() override = default;
+
+private:
+    // init's steps.
+    void wireRootButtons(engine::Node& root);
+    void wireRankingPopup();
+    void buildPopups();
+    void wireStartPopup();
+    engine::Node* buildHiddenPopup(const char* file);
+    engine::ui::Widget* startPopupChild(const char* name) const;
 };
 
 } // namespace game
