@@ -1,5 +1,6 @@
 #include "engine/scene/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -104,7 +105,28 @@ void Renderer::drawTriangles(const Texture* texture, const std::vector<Vertex>& 
 
 void Renderer::drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend)
 {
-    const std::vector<Vertex> triangles{corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
+    // SDL's software renderer samples the wrong texels when a tall textured quad maps to rows far
+    // down a tall atlas (its fixed-point stepping overflows), so tall quads go as bands.
+    float top = corners[0].position.y;
+    float bottom = top;
+    for (int i = 1; i < 4; ++i) {
+        top = std::max(top, corners[i].position.y);
+        bottom = std::min(bottom, corners[i].position.y);
+    }
+    const int bands = texture == nullptr ? 1 : std::max(1, static_cast<int>(std::ceil((top - bottom) / kMaxBandHeight)));
+    std::vector<Vertex> triangles;
+    triangles.reserve(static_cast<size_t>(bands) * 6);
+    // Corners run bottom-left, bottom-right, top-right, top-left: bands step from edge 0-1 to edge 3-2.
+    Vertex lowLeft = corners[0];
+    Vertex lowRight = corners[1];
+    for (int band = 1; band <= bands; ++band) {
+        const float t = static_cast<float>(band) / static_cast<float>(bands);
+        const Vertex highLeft = band == bands ? corners[3] : lerpVertex(corners[0], corners[3], t);
+        const Vertex highRight = band == bands ? corners[2] : lerpVertex(corners[1], corners[2], t);
+        triangles.insert(triangles.end(), {lowLeft, lowRight, highRight, lowLeft, highRight, highLeft});
+        lowLeft = highLeft;
+        lowRight = highRight;
+    }
     drawTriangles(texture, triangles, blend);
 }
 

@@ -39,6 +39,8 @@ public:
     // texture may be null: plain coloured triangles.
     void drawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                        BlendMode blend = BlendMode::Alpha);
+    // Textured quads taller than this (design points) are drawn as bands of at most this height.
+    static constexpr float kMaxBandHeight = 256.0f;
     // A textured quad: corners in order bottom-left, bottom-right, top-right, top-left.
     void drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend = BlendMode::Alpha);
 
