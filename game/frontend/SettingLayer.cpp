@@ -196,7 +196,7 @@ void SettingLayer::onSaveClick()
 void SettingLayer::onWarnClosed()
 {
     flushStore();
-    // XXX-SVC GameManager::getInstance()->saveGameData();
+    // The cloud snapshot goes out once the hub can build it.
     onLoadWarnCancel();
 }
 
@@ -210,7 +210,7 @@ void SettingLayer::onLoadClick()
 void SettingLayer::onLoadWarnOk()
 {
     onLoadWarnCancel();
-    // XXX-SVC GameManager::getInstance()->loadGameData();
+    // The saved snapshot is asked for once the hub can take it.
 }
 
 void SettingLayer::onLoadWarnCancel()

@@ -152,7 +152,7 @@ void Title::wireRootButtons(engine::Node& root)
 
 void Title::wireRankingPopup()
 {
-    const std::string file = kLayoutFile;
+    const char* const file = kLayoutFile;
     onClick(findWidget<engine::ui::Button>(rankingPopup, "close", file), [this] { CloseRanking(); });
     onClick(findWidget<engine::ui::Button>(rankingPopup, "btnLeaderboard", file), [this] { ShowLeaderboard(); });
     onClick(findWidget<engine::ui::Button>(rankingPopup, "btnWaveRanking", file), [this] { ShowWaveRanking(); });

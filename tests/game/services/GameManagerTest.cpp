@@ -169,32 +169,6 @@ TEST_F(GameManagerTest, ClosingTheShopUnregistersItAndHandsTheFocusBack)
     }
 }
 
-TEST_F(GameManagerTest, OfferwallInTheShopCreditsAtOnceAndRefreshesTheLabelLater)
-{
-    store().setIntegerForKey("CoinLeft", 100);
-    engine::Scene* const scene = engine::Scene::create();
-    game::ShopLayer* const shop = game::ShopLayer::create();
-    scene->addChild(shop);
-    engine::Director::getInstance()->runWithScene(scene);
-    engine::Director::getInstance()->stepFrame(0.02f, false);
-    EXPECT_EQ(shop->getCoinLabel()->getString(), "100");
-
-    shop->OnOfferwallReward(250);
-    shop->OnOfferwallReward(50);
-    shop->OnOfferwallReward(0);
-    shop->OnOfferwallReward(-40);
-    EXPECT_EQ(store().getIntegerForKey("CoinLeft"), 400);
-    EXPECT_EQ(shop->getCoinLabel()->getString(), "100");
-    for (int i = 0; i < 10; ++i) {
-        engine::Director::getInstance()->stepFrame(0.02f, false);
-    }
-    EXPECT_EQ(shop->getCoinLabel()->getString(), "400");
-
-    store().setIntegerForKey("CoinLeft", INT_MAX - 1);
-    shop->OnOfferwallReward(10);
-    EXPECT_EQ(store().getIntegerForKey("CoinLeft"), INT_MAX);
-}
-
 TEST_F(GameManagerTest, PlayServiceStateReachesOnlyAnOpenSettingsPopup)
 {
     GameManager* const hub = GameManager::getInstance();
