@@ -196,7 +196,7 @@ void SettingLayer::onSaveClick()
 void SettingLayer::onWarnClosed()
 {
     flushStore();
-    // The cloud snapshot goes out once the hub can build it.
+    GameManager::getInstance()->saveGameData();
     onLoadWarnCancel();
 }
 
@@ -210,7 +210,7 @@ void SettingLayer::onLoadClick()
 void SettingLayer::onLoadWarnOk()
 {
     onLoadWarnCancel();
-    // The saved snapshot is asked for once the hub can take it.
+    GameManager::getInstance()->loadGameData();
 }
 
 void SettingLayer::onLoadWarnCancel()

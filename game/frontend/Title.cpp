@@ -276,13 +276,11 @@ void Title::goFortress(engine::Ref* sender)
         setReady(button, false);
     }
     writeDouble(keys::LastFortressTime, static_cast<double>(TimeManager::getInstance()->getCurrentTime()));
-    Fortress* const fortress = Fortress::create();
-    engine::Scene* const scene = engine::Scene::create();
-    if (fortress == nullptr || scene == nullptr) {
+    engine::Scene* const scene = Fortress::createScene();
+    if (scene == nullptr) {
         engine::logError("the fortress could not be built");
         return;
     }
-    scene->addChild(fortress);
     engine::Director::getInstance()->pushScene(scene);
 }
 
