@@ -35,6 +35,13 @@ public:
     static constexpr const char* kHeroFile = "HeroSelectScene.csb";
     static constexpr const char* kFriendsFile = "friendsScene.csb";
     static constexpr const char* kAchievementFile = "AchievementScene.csb";
+    static constexpr const char* kMineFile = "Mine.csb";
+    static constexpr const char* kDailyRewardFile = "DailyRewardScene.csb";
+    // Popups made on opening go above the title's layout and its built-in popups.
+    static constexpr int kPopupZ = 10;
+    static constexpr int kMineCheckPoint = 48;
+    static constexpr int kMineMaxCoins = 700;
+    static constexpr float kSecondsPerMinedCoin = 2.0f;
     static constexpr int kVideoCoolDown = 7200;
     static constexpr int kFortressCoolDown = 3600;
     static constexpr float kLoadingSeconds = 2.1f;
@@ -80,25 +87,57 @@ public:
     void exitGame();
     void onGameQuitPopupCancel();
 
-    // ---- rankings ----
+    // ---- rankings (TitleRankings.cpp) ----
     void ShowRanking();
     void CloseRanking();
     void ShowLeaderboard();
     void ShowWaveRanking();
     void ShowEnemyKillRanking();
 
-    // ---- heroes, friends, achievements, mine, daily reward ----
+    // ---- heroes (TitleHeroes.cpp) ----
+    bool isHeroUnlocked(int hero);
+    int getFravikLevelUpPrice();
+    int getTobbleLevelUpPrice();
     void OnHeroClick();
     void OnHeroButtonClick(engine::Ref* sender);
     void OnHeroPopupClose();
+    void UpdateHeroPopup();
+
+    // ---- friends and the achievement state (TitleFriends.cpp) ----
+    int getAchievementTotal(int i);
+    int getCurrentAchievementCount(int i);
+    bool canUnlockAchievement(int i);
+    bool isAchievementUnlocked(int i);
+    int getFriendLevel(int i);
+    int getFriendUpgradePrice(int i);
     void OnFriendsClick();
     void OnFriendsButtonClick(engine::Ref* sender);
     void OnFriendsClose();
+    void UpdateFriendsPopup();
+
+    // ---- achievements (TitleAchievements.cpp) ----
     void OnAchievementClick();
     void OnAchievementButtonClick(engine::Ref* sender);
     void OnAchievementPopupClose();
+    void UpdateAchievementPopup();
+    // What a row's button shows: the level-up price, "UNLOCK" or the progress.
+    std::string achievementPriceText(int i);
+
+    // ---- mine (TitleMine.cpp) ----
     void showMine();
+    void onWorkHarder();
+    void mineSchedule(float dt);
+    void onMineClosed();
+    void spriteMoveDone(engine::Node* node);
+    // Does nothing.
+    void OnVideoEnded() {}
+
+    // ---- daily reward (TitleDailyReward.cpp) ----
     void onDailyRewardCheck(float dt);
+    void onDailyRewardClosed();
+    void playCoinSound();
+    // The coins of a day `streak` days in a row (120 on the first, capped at 2950).
+    static int dailyRewardFor(int streak);
 
     // ---- fields, in the order the screens rely on ----
     engine::Size winSize;
@@ -136,6 +175,8 @@ public:
     engine::ui::Button* promoCloseButton = nullptr;
     int32_t promoValue2 = 0;
     engine::Node* promoImage = nullptr;
+    // The UiState the daily reward opened over, restored when it closes.
+    int dailyRewardReturnState = 0;
 
 protected:
     template <class T, class... Args>
@@ -151,6 +192,14 @@ private:
     void wireStartPopup();
     engine::Node* buildHiddenPopup(const char* file);
     engine::ui::Widget* startPopupChild(const char* name) const;
+    // Shared by the friends and achievements popups.
+    bool isAchievementRowDone(int i);
+    std::string friendWeaponLabel(int i);
+    void setConditionText(engine::Node* panel, int i, const char* file);
+    // Pays a friend's level-up and raises the level (sound 12 and false when coins are short).
+    bool buyFriendLevel(int i);
+    bool mineWorks();
+    void showDailyRewardPopup(int streak, int todayReward, int tomorrowReward);
 };
 
 } // namespace game

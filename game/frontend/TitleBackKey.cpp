@@ -26,6 +26,10 @@ void Title::onKeyReleased(engine::KeyCode key, engine::Event*)
     }
     GameManager* const hub = GameManager::getInstance();
     if (overlayLayer != nullptr) {
+        if (overlayLayer == minePopup) {
+            onMineClosed();
+            return;
+        }
         // The shop clears overlayLayer itself when it closes.
         if (ShopLayer* const shop = hub->shopLayer.get(); shop != nullptr && shop == overlayLayer) {
             shop->CloseThis();
@@ -61,6 +65,9 @@ void Title::onKeyReleased(engine::KeyCode key, engine::Event*)
         break;
     case SCENE_NEW_GAME_CONFIRM:
         PlayNewCancel();
+        break;
+    case SCENE_DAILY_REWARD:
+        onDailyRewardClosed();
         break;
     case SCENE_ACHIEVEMENTS:
         OnAchievementPopupClose();
