@@ -92,7 +92,7 @@ ScreenAssets frontendAssets()
     }
     assets.sounds.emplace_back(MarrowindLogo::kBellFile);
     // The title's popups: card pictures and marks, the mine and the daily reward.
-    for (const char* frame : {"cardButton.png", "cardCheck.png", "rewardCheck.png", "rewardBox.png", "mineBack.png",
+    for (const char* frame : {"cardButton.png", "cardButtonTall.png", "cardCheck.png", "rewardCheck.png", "rewardBox.png", "mineBack.png",
                               "mineWorker0.png", "mineWorker1.png", "blueStar.png"}) {
         assets.frames.emplace_back(frame);
     }
