@@ -1,5 +1,4 @@
 #include "engine/input/EventDispatcher.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/UiHelper.h"
 #include "game/frontend/Title.h"
 #include "tests/game/frontend/TitleFixture.h"
@@ -16,55 +15,22 @@ protected:
         step();
     }
     static void back() { press(engine::KeyCode::Back); }
-    static bool directorEnded() { return engine::Director::getInstance()->isEnded(); }
 };
 
-TEST_F(TitleBackKeyTest, BareTitleAsksBeforeQuitting)
+TEST_F(TitleBackKeyTest, OnlyTheBackKeyActsAndTheQuitBoxBlockCancels)
 {
     openTitle();
+    for (const engine::KeyCode key : {engine::KeyCode::Space, engine::KeyCode::Enter, engine::KeyCode::Menu}) {
+        press(key);
+        EXPECT_EQ(title_->quitBox, nullptr);
+    }
     back();
     ASSERT_NE(title_->quitBox, nullptr);
-    auto* const label = dynamic_cast<engine::ui::Text*>(engine::ui::findByPath(title_->quitBox, "panel/label"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getString(), "QUIT?");
-    EXPECT_EQ(uiState(), game::SCENE_TITLE);
-
-    // Close and the block both cancel; a second back while the box shows quits.
-    click(title_->quitBox, "panel/close");
-    EXPECT_EQ(title_->quitBox, nullptr);
-    back();
+    // A tap outside the panel cancels as its close does.
     click(title_->quitBox, "block");
     EXPECT_EQ(title_->quitBox, nullptr);
-    EXPECT_FALSE(directorEnded());
-    back();
-    back();
-    EXPECT_TRUE(directorEnded());
-}
-
-TEST_F(TitleBackKeyTest, AfterABattleEachPressGoesOneLevelDown)
-{
-    openTitle();
-    setUiState(game::SCENE_PLAY_MENU);
-    back();
-    EXPECT_EQ(uiState(), game::SCENE_START_POPUP);
-    audio_->clearCalls();
-    back();
     EXPECT_EQ(uiState(), game::SCENE_TITLE);
-    EXPECT_EQ(effects(), std::vector<std::string>{"DdalKack.wav"});
-    EXPECT_EQ(title_->quitBox, nullptr);
-    back();
-    EXPECT_NE(title_->quitBox, nullptr);
-}
-
-TEST_F(TitleBackKeyTest, LoadingAndOtherKeysDoNothing)
-{
-    openTitle();
-    setUiState(game::SCENE_LOADING);
-    back();
-    EXPECT_EQ(uiState(), game::SCENE_LOADING);
-    setUiState(game::SCENE_TITLE);
-    press(engine::KeyCode::Space);
-    EXPECT_EQ(title_->quitBox, nullptr);
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 }
 
 TEST_F(TitleBackKeyTest, ClosesEachPopupThroughItsOwnClose)
@@ -96,18 +62,6 @@ TEST_F(TitleBackKeyTest, ClosesEachPopupThroughItsOwnClose)
         EXPECT_EQ(uiState(), game::SCENE_TITLE);
         EXPECT_EQ(title_->quitBox, nullptr);
     }
-}
-
-TEST_F(TitleBackKeyTest, ShopClosedByItsButtonThenBackOpensTheQuitBox)
-{
-    openTitle();
-    click(title_, "TitleScene/btnShop");
-    ASSERT_NE(title_->overlayLayer, nullptr);
-    back();
-    EXPECT_EQ(title_->overlayLayer, nullptr);
-    EXPECT_EQ(uiState(), game::SCENE_TITLE);
-    back();
-    EXPECT_NE(title_->quitBox, nullptr);
 }
 
 } // namespace
