@@ -31,7 +31,7 @@ ScreenAssets hudAssets()
         // trap previews read by the info panel
         "wall.png", "bomb2.png", "maceBall.png", "fire0_0.png", "hand4.png",
         // operations nothing reaches still name their pictures
-        "goldStar.png", "particle.png",
+        "goldStar.png", "particle.png", "coin.png",
     };
     for (int kind = 0; kind < kTrapKindCount; ++kind) {
         assets.frames.push_back(HudLayer::getIconName(kind));
@@ -70,6 +70,11 @@ ScreenAssets hudAssets()
         {"CheckPointScene.csb", {"lblWave", "lblCurrentWave"}},
         {"ShareDialog.csb", {"block", "panel", "panel/close", "panel/ok", "panel/label"}},
         {"ReviewBox.csb", {"block", "panel", "panel/close", "panel/ok", "panel/lblText"}},
+        // the game-over panel
+        {"GameOverScene.csb",
+         {"panel", "panel/lblFrom", "panel/lblTo", "panel/lblEnemy", "panel/lblEarned", "panel/lblSpent", "panel/lblTime",
+          "panel/lblWave", "panel/quit", "panel/restart", "btnVideo", "btnVideo/label", "btnVideo/label/sprite",
+          "btnShop"}},
     };
     return assets;
 }

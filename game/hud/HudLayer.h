@@ -36,6 +36,7 @@ class Trap;
 //   HudShadow.cpp     the SHADOW button
 //   HudBanners.cpp    the wave and new-monster banners
 //   HudCheckPoint.cpp the checkpoint popup, screenshot, share and rate prompts
+//   HudGameOver.cpp   the game-over panel and the video reward
 //   HudPending.cpp    the operations whose screens are still to come
 //
 // Node references: the nodes built by init/initializeSreen live as long as the

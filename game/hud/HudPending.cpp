@@ -82,43 +82,4 @@ void HudLayer::startEndingAnimation() {}       // least body
 void HudLayer::ShowArriveDestination() {}      // least body
 void HudLayer::onArriveDestinationClosed() {}  // least body
 
-// ---- game over and video reward (least bodies) ------------------------------------------
-
-void HudLayer::ShowGameOverLayer(int fromWave, int toWave, int coinsEarned, int coinsSpent, int kills, float)
-{
-    if (doubleSpeed) {
-        changeSpeed();
-    }
-    saveKillCountForSkill();
-    GameManager::getInstance()->playSoundEffect(SoundClick);
-    writeInt(keys::StarToSeeVideoAds, saturatingAdd(readInt(keys::StarToSeeVideoAds), 1));
-    GameManager::getInstance()->uiState = SCENE_GAME_OVER;
-    engine::log("game over panel %d..%d earned %d spent %d kills %d", fromWave, toWave, coinsEarned, coinsSpent,
-                kills);
-}
-
-void HudLayer::OnVideoClick() {}  // least body
-void HudLayer::OnShopClick() {}   // least body
-
-void HudLayer::OnVideoEnded()
-{
-    engine::log("battle video reward");
-}
-
-void HudLayer::onFreeCoin(engine::Ref*, engine::ui::TouchEventType) {} // least body
-void HudLayer::videoDone() {}                                           // least body
-void HudLayer::videoFailed() {}                                         // least body
-void HudLayer::closeVideoDone(float) {}                                 // least body
-void HudLayer::closeVideoFailed(float) {}                               // least body
-void HudLayer::shareFacebook() {}                                       // least body
-void HudLayer::facebookSafe(float) {}
-void HudLayer::playCoinSoundLater()
-{
-    GameManager::getInstance()->playSoundEffect(SoundCoin);
-}
-void HudLayer::closeWaitMessageBoxLater() {}                // least body
-void HudLayer::closeWaitMessageBoxLaterAndShowSucess() {}   // least body
-void HudLayer::closeWaitMessageBox(float) {}                // least body
-void HudLayer::closeWaitMessageBoxAndShowSuccess(float) {}  // least body
-
 } // namespace game
