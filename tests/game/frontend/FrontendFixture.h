@@ -64,6 +64,14 @@ protected:
         store_.close();
     }
 
+    // A window of that width under the fixed 1136-point height (before building a screen).
+    static void setWindowWidth(float width)
+    {
+        engine::Director* const director = engine::Director::getInstance();
+        director->setFrameSize(engine::Size{width, 1136.0f});
+        director->setDesignResolutionFixedHeight(640.0f, 1136.0f);
+    }
+
     // The network clock reads `now` from here on, advancing with the device clock.
     void setNetworkTime(long now)
     {
