@@ -99,6 +99,9 @@ ScreenAssets frontendAssets()
     for (const char* file : {"unlockedHero.png", "lockedHero.png", "lockedAchievement.png", "check.png"}) {
         assets.files.emplace_back(file);
     }
+    for (const char* font : {"titlePixelFont.fnt", "boldPixelFont.fnt"}) {
+        assets.fonts.emplace_back(font);
+    }
     const LayoutNeed screens[] = {
         {Title::kLayoutFile,
          {"background", "titleBackground_1", "setting", "share", "achievement", "btnMine", "btnVideo", "lblVideoCoin",
