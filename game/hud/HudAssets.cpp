@@ -70,6 +70,10 @@ ScreenAssets hudAssets()
         {"CheckPointScene.csb", {"lblWave", "lblCurrentWave"}},
         {"ShareDialog.csb", {"block", "panel", "panel/close", "panel/ok", "panel/label"}},
         {"ReviewBox.csb", {"block", "panel", "panel/close", "panel/ok", "panel/lblText"}},
+        // the rebirth's confirmation and result
+        {"revivePopup.csb", {"block", "panel", "panel/btnRevive", "panel/btnCancel", "panel/tile/coinCount"}},
+        {"reviveResult.csb",
+         {"block", "panel", "panel/ok", "panel/tile/hero", "panel/tile/label", "panel/tile/coinCount"}},
         // the game-over panel
         {"GameOverScene.csb",
          {"panel", "panel/lblFrom", "panel/lblTo", "panel/lblEnemy", "panel/lblEarned", "panel/lblSpent", "panel/lblTime",

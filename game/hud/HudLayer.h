@@ -37,6 +37,7 @@ class Trap;
 //   HudBanners.cpp    the wave and new-monster banners
 //   HudCheckPoint.cpp the checkpoint popup, screenshot, share and rate prompts
 //   HudGameOver.cpp   the game-over panel and the video reward
+//   HudRevive.cpp     the rebirth: panel refund, confirmation, result
 //   HudPending.cpp    the operations whose screens are still to come
 //
 // Node references: the nodes built by init/initializeSreen live as long as the
