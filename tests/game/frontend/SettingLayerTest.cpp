@@ -117,8 +117,9 @@ TEST_F(SettingLayerTest, PagesHiddenButtonsAndClosing)
         EXPECT_EQ(game::GameManager::getInstance()->settingLayer.get(), nullptr);
         EXPECT_EQ(game::GameManager::getInstance()->uiState, game::SCENE_TITLE);
     }
+    const engine::RefPtr<game::SettingLayer> kept(setting_);
     click(popup, "btnOk");
-    EXPECT_EQ(setting_->getParent(), nullptr);
+    EXPECT_EQ(kept->getParent(), nullptr);
 }
 
 TEST_F(SettingLayerTest, CloudBoxesBehindTheHiddenButtons)

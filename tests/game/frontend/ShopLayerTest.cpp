@@ -125,8 +125,9 @@ TEST_F(ShopLayerTest, HiddenOfferwallButtonAndClickOnClose)
     ASSERT_NE(free, nullptr);
     EXPECT_FALSE(free->isVisible());
     audio_->clearCalls();
+    const engine::RefPtr<game::ShopLayer> kept(shop);
     click(shop->rootNode, "panel/close");
-    EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_EQ(kept->getParent(), nullptr);
     EXPECT_EQ(audio_->callsNamed("playEffect").size(), 1u);
 }
 
