@@ -7,6 +7,7 @@
 #include "engine/platform/ImageCodec.h"
 #include "engine/scene/Renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -15,6 +16,13 @@ namespace engine {
 // Draws the engine's triangles with an SDL renderer (a window's or the
 // software one on an offscreen surface). Design points (y up) map to pixels
 // (y down) through the fixed-height scale and a letterbox offset.
+//
+// SDL's software renderer draws triangles with a slow rasteriser that also
+// misplaces texels by up to one. So on the software renderer an unturned
+// textured quad goes to the blitter instead, snapped to whole pixels (every
+// edge rounds the same way, so neighbours meet without seams) from whole
+// texels; an opaque plain-colour rectangle is filled; turned quads stay
+// triangles, split so that SDL does not take them for rectangles.
 class SdlRenderer : public Renderer {
 public:
     explicit SdlRenderer(SDL_Renderer& renderer);
@@ -37,6 +45,9 @@ public:
     // The viewport's pixels of the last drawn frame.
     bool readFrame(Image& out) const;
     size_t uploadedTextureCount() const { return textures_.size(); }
+    bool isSoftware() const { return software_; }
+    // Quads of the last frame drawn as blits or fills rather than triangles (tests, benchmarks).
+    size_t rectanglesThisFrame() const { return rectanglesThisFrame_; }
 
 protected:
     void submit(const Texture* texture, const std::vector<Vertex>& triangles, BlendMode blend) override;
@@ -53,8 +64,22 @@ private:
         bool antiAliased = true;
     };
 
+    enum class QuadKind { Turned, Rectangle, Fill, AxisAligned };
+
     SDL_Texture* textureFor(const Texture& texture);
     void freeStaleTextures();
+    // The two triangles at `first` of the pixel-space vertices as one quad, when they are (a, b, c) (a, c, d).
+    bool isQuadAt(size_t first) const;
+    QuadKind classifyQuad(size_t first, int textureWidth, int textureHeight, BlendMode blend) const;
+    // Draws the quad as a blit from whole texels to whole pixels.
+    void blitQuad(SDL_Texture& texture, size_t first, int textureWidth, int textureHeight, int blendMode);
+    bool stretchThroughScratch(SDL_Texture& texture, const SDL_Rect& source, const SDL_Rect& destination,
+                               const Color4B& color, int blendMode);
+    void fillQuad(size_t first);
+    // Appends the triangles at `first`, cut to the target where needed.
+    void appendTriangles(size_t first, size_t count, float targetWidth, float targetHeight);
+    void appendOffDiagonal(size_t first, float targetWidth, float targetHeight);
+    void flushGeometry(SDL_Texture* texture);
 
     SDL_Renderer& renderer_;
     std::unordered_map<unsigned, Upload> textures_;
@@ -64,7 +89,13 @@ private:
     int viewportHeight_ = 1136;
     float designHeight_ = 1136.0f;
     float scale_ = 1.0f;
-    std::vector<Vertex> pixels_;  // the frame's triangles in target pixels, cut where needed
+    bool software_ = false;
+    size_t rectanglesThisFrame_ = 0;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchWidth_ = 0;
+    int scratchHeight_ = 0;
+    std::vector<Vertex> converted_;  // the submitted vertices in target pixels
+    std::vector<Vertex> pixels_;     // triangles waiting for SDL, in target pixels, cut where needed
 };
 
 } // namespace engine

@@ -37,10 +37,9 @@ float signedArea(const std::vector<Vec2>& polygon)
 }
 
 // Sutherland-Hodgman against one convex polygon; either winding.
-void clipAgainst(const std::vector<Vec2>& clip, std::vector<Vertex>& shape)
+void clipAgainst(const std::vector<Vec2>& clip, std::vector<Vertex>& shape, std::vector<Vertex>& input)
 {
     const float winding = signedArea(clip) >= 0.0f ? 1.0f : -1.0f;
-    std::vector<Vertex> input;
     for (size_t e = 0; e < clip.size() && !shape.empty(); ++e) {
         const Vec2 from = clip[e];
         const Vec2 edge = clip[(e + 1) % clip.size()] - from;
@@ -75,47 +74,54 @@ void Renderer::drawTriangles(const Texture* texture, const std::vector<Vertex>& 
         if (usable == vertices.size()) {
             submit(texture, vertices, blend);
         } else {
-            submit(texture, std::vector<Vertex>(vertices.begin(), vertices.begin() + usable), blend);
+            clipped_.assign(vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(usable));
+            submit(texture, clipped_, blend);
         }
         return;
     }
-    std::vector<Vertex> out;
-    std::vector<Vertex> shape;
+    clipped_.clear();
     for (size_t i = 0; i < usable; i += 3) {
-        shape.assign(vertices.begin() + static_cast<std::ptrdiff_t>(i),
-                     vertices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        shape_.assign(vertices.begin() + static_cast<std::ptrdiff_t>(i),
+                      vertices.begin() + static_cast<std::ptrdiff_t>(i + 3));
         for (const std::vector<Vec2>& clip : clipStack_) {
             if (clip.size() < 3) {
-                shape.clear();
+                shape_.clear();
             }
-            clipAgainst(clip, shape);
+            clipAgainst(clip, shape_, clipInput_);
         }
         // The clipped piece is convex: a fan covers it.
-        for (size_t k = 1; k + 1 < shape.size(); ++k) {
-            out.push_back(shape[0]);
-            out.push_back(shape[k]);
-            out.push_back(shape[k + 1]);
+        for (size_t k = 1; k + 1 < shape_.size(); ++k) {
+            clipped_.push_back(shape_[0]);
+            clipped_.push_back(shape_[k]);
+            clipped_.push_back(shape_[k + 1]);
         }
     }
-    if (!out.empty()) {
-        trianglesThisFrame_ += out.size() / 3;
-        submit(texture, out, blend);
+    if (!clipped_.empty()) {
+        trianglesThisFrame_ += clipped_.size() / 3;
+        submit(texture, clipped_, blend);
     }
 }
 
 void Renderer::drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend)
 {
+    // Unturned quads go whole: the software backend blits them, which samples right at any height.
+    const bool unturned = (corners[0].position.y == corners[1].position.y && corners[2].position.y == corners[3].position.y &&
+                           corners[0].position.x == corners[3].position.x && corners[1].position.x == corners[2].position.x) ||
+                          (corners[0].position.x == corners[1].position.x && corners[2].position.x == corners[3].position.x &&
+                           corners[0].position.y == corners[3].position.y && corners[1].position.y == corners[2].position.y);
     // SDL's software renderer samples the wrong texels when a tall textured quad maps to rows far
-    // down a tall atlas (its fixed-point stepping overflows), so tall quads go as bands.
+    // down a tall atlas (its fixed-point stepping overflows), so tall turned quads go as bands.
     float top = corners[0].position.y;
     float bottom = top;
     for (int i = 1; i < 4; ++i) {
         top = std::max(top, corners[i].position.y);
         bottom = std::min(bottom, corners[i].position.y);
     }
-    const int bands = texture == nullptr ? 1 : std::max(1, static_cast<int>(std::ceil((top - bottom) / kMaxBandHeight)));
-    std::vector<Vertex> triangles;
-    triangles.reserve(static_cast<size_t>(bands) * 6);
+    const int bands = texture == nullptr || unturned
+                          ? 1
+                          : std::max(1, static_cast<int>(std::ceil((top - bottom) / kMaxBandHeight)));
+    // Each band is two triangles sharing its corners 0 and 2; the backend may reorder them.
+    quad_.clear();
     // Corners run bottom-left, bottom-right, top-right, top-left: bands step from edge 0-1 to edge 3-2.
     Vertex lowLeft = corners[0];
     Vertex lowRight = corners[1];
@@ -123,11 +129,11 @@ void Renderer::drawQuad(const Texture* texture, const Vertex corners[4], BlendMo
         const float t = static_cast<float>(band) / static_cast<float>(bands);
         const Vertex highLeft = band == bands ? corners[3] : lerpVertex(corners[0], corners[3], t);
         const Vertex highRight = band == bands ? corners[2] : lerpVertex(corners[1], corners[2], t);
-        triangles.insert(triangles.end(), {lowLeft, lowRight, highRight, lowLeft, highRight, highLeft});
+        quad_.insert(quad_.end(), {lowLeft, lowRight, highRight, lowLeft, highRight, highLeft});
         lowLeft = highLeft;
         lowRight = highRight;
     }
-    drawTriangles(texture, triangles, blend);
+    drawTriangles(texture, quad_, blend);
 }
 
 void Renderer::pushClipPolygon(const std::vector<Vec2>& polygon)

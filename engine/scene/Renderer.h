@@ -62,6 +62,11 @@ protected:
 private:
     std::vector<std::vector<Vec2>> clipStack_;
     size_t trianglesThisFrame_ = 0;
+    // Scratch kept between calls: drawing a quad or clipping allocates nothing once warm.
+    std::vector<Vertex> quad_;
+    std::vector<Vertex> clipped_;
+    std::vector<Vertex> shape_;
+    std::vector<Vertex> clipInput_;
 };
 
 } // namespace engine
