@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Renderer.h"
 #include "engine/tilemap/TileMap.h"
 #include "engine/tilemap/TmxParser.h"
+#include "support/RecordingRenderer.h"
 
 using namespace engine;
 
@@ -178,37 +180,177 @@ TEST_F(TileMapTest, OutsideTheMapReadsZeroAndWritesNothing)
     EXPECT_EQ(readGrid(*layer), kExpectedGids);
 }
 
-TEST_F(TileMapTest, DrawsNonEmptyTilesFromTheTileSetGrid)
+// Texel (x, y) of a picture, y from the top.
+uint32_t texelAt(const Texture& texture, int x, int y)
 {
-    RecordingRenderer renderer;
-    renderer.beginFrame(Color4B{});
-    TileLayer* layer = map->getLayer("Csv");
-    layer->removeTileAt(Vec2(3, 0));  // gid 3 gone: 8 tiles left
-    layer->draw(renderer, DrawContext{});
+    return texture.getPixels()[static_cast<size_t>(y) * static_cast<size_t>(texture.getWidth()) + static_cast<size_t>(x)];
+}
 
-    size_t vertices = 0;
-    const Vertex* markerTile = nullptr;
-    const Vertex* topLeftTile = nullptr;
-    for (const auto& batch : renderer.batches) {
-        ASSERT_NE(batch.texture, nullptr);
-        vertices += batch.vertices.size();
-        for (size_t i = 0; i + 5 < batch.vertices.size(); i += 6) {
-            const Vec2 lowerLeft = batch.vertices[i].position;
-            if (lowerLeft == Vec2(32, 0)) markerTile = &batch.vertices[i];
-            if (lowerLeft == Vec2(0, 32)) topLeftTile = &batch.vertices[i];
+// The layer's picture holds cell (column, row) as the tile-set cell (sx, sy) of `sheet`.
+void expectCellShows(const Texture& picture, int column, int row, const Texture* sheet, int sx, int sy)
+{
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t expected = sheet != nullptr ? texelAt(*sheet, sx + x, sy + y) : 0u;
+            ASSERT_EQ(texelAt(picture, column * 16 + x, row * 16 + y), expected)
+                << "cell " << column << "," << row << " texel " << x << "," << y;
         }
     }
-    EXPECT_EQ(vertices, 8u * 6u);
-    // gid 1 at (0, 0): top row of the map, first cell of the terrain sheet (64 x 32).
-    ASSERT_NE(topLeftTile, nullptr);
-    EXPECT_FLOAT_EQ(topLeftTile[0].uv.x, 0.0f);
-    EXPECT_FLOAT_EQ(topLeftTile[0].uv.y, 0.5f);
-    EXPECT_EQ(topLeftTile[2].position, Vec2(16, 48));
-    // gid 9 at (2, 2): first cell of the markers sheet, inside its 1-pixel margin.
-    ASSERT_NE(markerTile, nullptr);
-    EXPECT_FLOAT_EQ(markerTile[0].uv.x, 1.0f / 36.0f);
-    EXPECT_FLOAT_EQ(markerTile[2].uv.y, 1.0f / 36.0f);
-    EXPECT_FLOAT_EQ(markerTile[2].uv.x, 17.0f / 36.0f);
+}
+
+TEST_F(TileMapTest, DrawsTheLayerFromOnePictureOfItsTileSetCells)
+{
+    RecordingRenderer renderer;
+    TileLayer* layer = map->getLayer("Csv");
+    layer->removeTileAt(Vec2(3, 0));
+    renderer.beginFrame(Color4B{});
+    layer->draw(renderer, DrawContext{});
+
+    const Texture* const picture = layer->getCachedPicture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->getWidth(), 64);
+    ASSERT_EQ(picture->getHeight(), 48);
+    // The whole 4 x 3 layer is in view: one quad over it, from the whole picture.
+    ASSERT_EQ(renderer.batches.size(), 1u);
+    EXPECT_EQ(renderer.batches[0].texture, picture);
+    ASSERT_EQ(renderer.batches[0].vertices.size(), 6u);
+    const Vertex* quad = renderer.batches[0].vertices.data();
+    EXPECT_EQ(quad[0].position, Vec2(0, 0));
+    EXPECT_EQ(quad[2].position, Vec2(64, 48));
+    EXPECT_EQ(quad[0].uv, Vec2(0.0f, 1.0f));
+    EXPECT_EQ(quad[2].uv, Vec2(1.0f, 0.0f));
+
+    Texture* const terrain = TextureCache::getInstance()->addImage(kFixtures + "terrain.png");
+    Texture* const markers = TextureCache::getInstance()->addImage(kFixtures + "markers.png");
+    ASSERT_FALSE(terrain->isEmpty());
+    ASSERT_FALSE(markers->isEmpty());
+    // gid 1 at (0, 0): first cell of the terrain sheet; gid 9 at (2, 2): the markers sheet's
+    // first cell, inside its 1-pixel margin; gid 6 at (2, 1): terrain's second row; the
+    // removed cell and the empty ones are clear.
+    expectCellShows(*picture, 0, 0, terrain, 0, 0);
+    expectCellShows(*picture, 2, 2, markers, 1, 1);
+    expectCellShows(*picture, 2, 1, terrain, 16, 16);
+    expectCellShows(*picture, 3, 0, nullptr, 0, 0);
+    expectCellShows(*picture, 0, 1, nullptr, 0, 0);
+}
+
+// The picture is drawn once and again only after a tile (or a tile set's picture) changes.
+TEST_F(TileMapTest, ThePictureIsRedrawnAfterSetTileGIDAndRemoveTileAt)
+{
+    RecordingRenderer renderer;
+    TileLayer* layer = map->getLayer("Csv");
+    Texture* const terrain = TextureCache::getInstance()->addImage(kFixtures + "terrain.png");
+    Texture* const markers = TextureCache::getInstance()->addImage(kFixtures + "markers.png");
+    const auto drawFrame = [&] {
+        renderer.batches.clear();
+        renderer.beginFrame(Color4B{});
+        layer->draw(renderer, DrawContext{});
+    };
+    drawFrame();
+    drawFrame();
+    EXPECT_EQ(layer->getCacheBuilds(), 1u);
+
+    layer->setTileGID(layer->getTileGIDAt(Vec2(1, 0)), Vec2(1, 0));  // no change
+    layer->setTileGID(5, Vec2(7, 0));                                  // outside
+    drawFrame();
+    EXPECT_EQ(layer->getCacheBuilds(), 1u);
+
+    layer->setTileGID(9, Vec2(0, 0));
+    drawFrame();
+    EXPECT_EQ(layer->getCacheBuilds(), 2u);
+    expectCellShows(*layer->getCachedPicture(), 0, 0, markers, 1, 1);
+    EXPECT_EQ(renderer.batches.at(0).texture, layer->getCachedPicture());
+
+    layer->removeTileAt(Vec2(0, 0));
+    drawFrame();
+    EXPECT_EQ(layer->getCacheBuilds(), 3u);
+    expectCellShows(*layer->getCachedPicture(), 0, 0, nullptr, 0, 0);
+
+    // A tile set's picture rewritten (as a reloaded file is) shows at the next draw.
+    std::vector<uint32_t> red(static_cast<size_t>(terrain->getWidth() * terrain->getHeight()), 0xff0000ffu);
+    terrain->replacePixels(terrain->getWidth(), terrain->getHeight(), red);
+    drawFrame();
+    EXPECT_EQ(layer->getCacheBuilds(), 4u);
+    EXPECT_EQ(texelAt(*layer->getCachedPicture(), 16 + 3, 5), 0xff0000ffu);  // gid 2 at (1, 0)
+    TextureCache::getInstance()->removeAllTextures();
+}
+
+// Only the cells in view are drawn: a layer scrolled and scaled as the battle's is covers
+// the view exactly with whole cells, and a layer out of view draws nothing.
+TEST(TileLayerView, DrawsOnlyTheCellsInView)
+{
+    TileMap* const map = TileMap::create(kFixtures + "small.tmx");
+    ASSERT_NE(map, nullptr);
+    map->retain();
+    TileLayer* const layer = map->getLayer("Csv");
+    testsupport::RecordingRenderer renderer(Size{40.0f, 30.0f});
+    struct Case {
+        const char* what;
+        AffineTransform transform;
+        int columns[2];
+        int rows[2];
+    };
+    // At scale 2 a cell is 32 points; the 4 x 3 layer spans 128 x 96.
+    const Case cases[] = {
+        {"the whole layer in view", AffineTransform{0.5f, 0, 0, 0.5f, 0, 0}, {0, 4}, {0, 3}},
+        {"one cell", AffineTransform{2, 0, 0, 2, -40, -40}, {1, 3}, {0, 2}},
+        {"the lower right", AffineTransform{2, 0, 0, 2, -100, 0}, {3, 4}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer.beginFrame(Color4B{});
+        DrawContext context;
+        context.transform = c.transform;
+        layer->draw(renderer, context);
+        ASSERT_EQ(renderer.batches().size(), 1u);
+        const std::vector<Vertex>& quad = renderer.batches()[0].vertices;
+        ASSERT_EQ(quad.size(), 6u);
+        const AffineTransform toLayer = c.transform.inverted();
+        const Vec2 lowerLeft = toLayer.apply(quad[0].position);
+        const Vec2 upperRight = toLayer.apply(quad[2].position);
+        EXPECT_NEAR(lowerLeft.x, c.columns[0] * 16.0f, 1e-3f);
+        EXPECT_NEAR(upperRight.x, c.columns[1] * 16.0f, 1e-3f);
+        EXPECT_NEAR(upperRight.y, (3 - c.rows[0]) * 16.0f, 1e-3f);
+        EXPECT_NEAR(lowerLeft.y, (3 - c.rows[1]) * 16.0f, 1e-3f);
+        EXPECT_NEAR(quad[0].uv.x, c.columns[0] / 4.0f, 1e-6f);
+        EXPECT_NEAR(quad[0].uv.y, c.rows[1] / 3.0f, 1e-6f);
+    }
+    renderer.beginFrame(Color4B{});
+    DrawContext away;
+    away.transform = AffineTransform{1, 0, 0, 1, 500, 0};
+    layer->draw(renderer, away);
+    EXPECT_TRUE(renderer.batches().empty());
+    map->release();
+    AutoreleasePool::current().clear();
+}
+
+// Tiles larger than the grid cannot share one picture: they are drawn one by one, still
+// only those in view.
+TEST(TileLayerView, TilesLargerThanTheGridAreDrawnOneByOne)
+{
+    const std::string xml = R"(<?xml version="1.0"?>
+<map orientation="orthogonal" width="4" height="3" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="big" tilewidth="32" tileheight="32" tilecount="2" columns="2">
+  <image source="terrain.png" width="64" height="32"/>
+ </tileset>
+ <layer name="L" width="4" height="3"><data encoding="csv">1,2,0,1,0,1,2,0,2,0,0,1</data></layer>
+</map>)";
+    TileMap* const map = TileMap::createWithXML(xml, kFixtures);
+    ASSERT_NE(map, nullptr);
+    map->retain();
+    TileLayer* const layer = map->getLayer("L");
+    ASSERT_NE(layer, nullptr);
+    testsupport::RecordingRenderer renderer(Size{32.0f, 48.0f});
+    renderer.beginFrame(Color4B{});
+    layer->draw(renderer, DrawContext{});
+    EXPECT_EQ(layer->getCachedPicture(), nullptr);
+    // Columns 0 and 1 are in view: of their six cells, four hold a tile.
+    EXPECT_EQ(renderer.triangleCount(), 4u * 2u);
+    for (const Vertex& v : renderer.allVertices()) {
+        EXPECT_LE(v.position.x, 32.0f + 32.0f);
+    }
+    map->release();
+    AutoreleasePool::current().clear();
 }
 
 TEST(TileMapLoad, MissingFileLogsItsNameAndGivesAnEmptyMap)
