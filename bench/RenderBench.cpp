@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,12 +98,20 @@ BENCHMARK(BM_HeadlessFrame500Sprites)->Unit(benchmark::kMillisecond);
 constexpr int kBattleTrapKinds[] = {game::Spike,    game::Freezer,  game::Wall,     game::GasBurner,
                                     game::TopSpike, game::MaceBall, game::Fire,     game::Hand};
 constexpr int kWarmUpFrames = 600;
+
+// This thread's CPU time in milliseconds: other work on the machine does not count.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 constexpr int kDrawnFrames = 300;
 
 // One live battle frame drawn headless by the software renderer: the real level at wave 20,
 // sixteen traps of eight kinds, the hero firing at the nearest monster five times a second.
 // Between draws (untimed) the battle runs one frame, so every build draws the same sequence
-// of frames; each draw is timed on its own and the spread is reported.
+// of frames; each draw's CPU time is taken on its own and the spread is reported.
 void BM_HeadlessBattleFrame(benchmark::State& state)
 {
     engine::LogHistory::instance().setEchoToStderr(std::getenv("BH_BENCH_LOG") != nullptr);
@@ -186,9 +194,9 @@ void BM_HeadlessBattleFrame(benchmark::State& state)
         state.PauseTiming();
         runFrame();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuMs();
         director.drawScene();
-        drawMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        drawMs.push_back(threadCpuMs() - start);
         triangles = platform.getRenderer()->trianglesThisFrame();
         benchmark::ClobberMemory();
     }
