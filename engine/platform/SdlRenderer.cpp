@@ -136,13 +136,16 @@ void SdlRenderer::submit(const Texture* texture, const std::vector<Vertex>& tria
             return;
         }
     }
-    const SDL_BlendMode mode = sdlBlendMode(blend);
+    // The mode in effect: blits and fills below set it again on what they draw with.
+    SDL_BlendMode mode = sdlBlendMode(blend);
     if (uploaded != nullptr) {
         if (SDL_SetTextureBlendMode(uploaded, mode) != 0) {
-            SDL_SetTextureBlendMode(uploaded, sdlFallbackBlendMode(blend));
+            mode = sdlFallbackBlendMode(blend);
+            SDL_SetTextureBlendMode(uploaded, mode);
         }
     } else if (SDL_SetRenderDrawBlendMode(&renderer_, mode) != 0) {
-        SDL_SetRenderDrawBlendMode(&renderer_, sdlFallbackBlendMode(blend));
+        mode = sdlFallbackBlendMode(blend);
+        SDL_SetRenderDrawBlendMode(&renderer_, mode);
     }
 
     int targetWidth = 0;

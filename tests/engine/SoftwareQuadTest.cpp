@@ -322,6 +322,44 @@ TEST_F(SoftwareQuadTest, TurnedSpritesKeepTheirTexelsWhereTheTurnPutsThem)
     }
 }
 
+// A blit mixes with the frame as the triangles it replaces did, in every blend mode, stretched
+// or not, whatever mode the previous blit left behind.
+TEST_F(SoftwareQuadTest, BlitsMixWithTheFrameAsTheTrianglesDid)
+{
+    engine::Texture* const red = engine::Texture::createFromPixels(4, 4, std::vector<uint32_t>(16, rgba(255, 0, 0, 128)));
+    const auto quad = [](float x, float y, float size, bool asQuad) {
+        const Color4B white{255, 255, 255, 200};
+        const Vertex bl{{x, y}, white, {0.0f, 1.0f}};
+        const Vertex br{{x + size, y}, white, {1.0f, 1.0f}};
+        const Vertex tr{{x + size, y + size}, white, {1.0f, 0.0f}};
+        const Vertex tl{{x, y + size}, white, {0.0f, 0.0f}};
+        return asQuad ? std::vector<Vertex>{bl, br, tr, bl, tr, tl} : std::vector<Vertex>{bl, br, tr, tr, tl, bl};
+    };
+    using engine::BlendMode;
+    for (const BlendMode mode :
+         {BlendMode::Alpha, BlendMode::Additive, BlendMode::PremultipliedAlpha, BlendMode::OneDestinationAlpha}) {
+        for (const float size : {4.0f, 40.0f}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(mode) << " at " << size);
+            uint32_t drawn[2] = {};
+            for (const bool asQuad : {true, false}) {
+                renderer->beginFrame(Color4B{0x10, 0x20, 0x30, 255});
+                // Something stretched first, in another mode, so its settings linger.
+                renderer->drawTriangles(texture, quad(300.0f, 300.0f, 64.0f, true), BlendMode::Alpha);
+                renderer->drawTriangles(red, quad(100.0f, 100.0f, size, asQuad), mode);
+                renderer->endFrame();
+                Image image;
+                ASSERT_TRUE(renderer->readFrame(image));
+                drawn[asQuad ? 0 : 1] = pixelAt(image, 101, 1136 - 102);
+            }
+            for (int channel = 0; channel < 4; ++channel) {
+                EXPECT_NEAR(static_cast<int>((drawn[0] >> (8 * channel)) & 0xff),
+                            static_cast<int>((drawn[1] >> (8 * channel)) & 0xff), 2)
+                    << "channel " << channel;
+            }
+        }
+    }
+}
+
 // Quads that share an edge (tiles, a background split in strips) meet without a seam at any
 // position and scale, blitted or filled.
 TEST_F(SoftwareQuadTest, NeighbouringQuadsMeetWithoutSeams)
