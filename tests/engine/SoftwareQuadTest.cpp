@@ -280,6 +280,33 @@ TEST_F(SoftwareQuadTest, AtlasFramesAtAnyOffsetBlitTheirOwnTexelsOnly)
     }
 }
 
+// A tall unturned frame deep in a tall atlas (where the triangle filler's stepping overflows)
+// is one blit with its own rows.
+TEST_F(SoftwareQuadTest, TallFramesDeepInATallAtlasBlitTheirOwnRows)
+{
+    constexpr int kAtlasHeight = 2048;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kAtlasHeight; ++y) {
+        for (int x = 0; x < kTexels; ++x) {
+            pixels.push_back(rgba(x * 30, y % 256, y / 256 * 30));
+        }
+    }
+    engine::Texture* const atlas = engine::Texture::createFromPixels(kTexels, kAtlasHeight, std::move(pixels));
+    engine::Sprite* const sprite =
+        engine::Sprite::createWithTexture(atlas, engine::Rect{0.0f, 1900.0f, static_cast<float>(kTexels), 100.0f});
+    sprite->setPosition(Vec2{100.0f, 600.0f});
+    sprite->setScale(4.0f);
+    const Image image = drawAlone(sprite);
+    EXPECT_EQ(renderer->rectanglesThisFrame(), 1u);
+    // 400 pixels tall from y 1136 - 600 - 200; pixel row r shows atlas row 1900 + r / 4.
+    const int x0 = 100 - 16;
+    const int y0 = 1136 - 600 - 200;
+    for (int r = 0; r < 400; r += 7) {
+        const int row = 1900 + r / 4;
+        EXPECT_EQ(pixelAt(image, x0 + 2, y0 + r), rgba(0, row % 256, row / 256 * 30)) << "pixel row " << r;
+    }
+}
+
 // Turned sprites keep the triangle rasteriser (the blitter would mirror a turned picture):
 // the texel under each pixel is the one the turn puts there, to within one pixel.
 TEST_F(SoftwareQuadTest, TurnedSpritesKeepTheirTexelsWhereTheTurnPutsThem)
