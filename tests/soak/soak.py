@@ -38,22 +38,29 @@ def scripts(root, hours):
 
 
 def run(binary, assets, script, data, sample_every=None):
+    # The log goes to a file: a pipe nobody reads while sampling would fill and stall the game.
+    log_path = data + ".log"
+    log = open(log_path, "w")
     process = subprocess.Popen([binary, "--headless", "--seed", "7", "--fresh-data-dir", "--data-dir", data,
                                 "--assets", assets, "--script", script],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                               stdout=subprocess.DEVNULL, stderr=log)
     curve = []
     started = time.time()
-    if sample_every:
-        while process.poll() is None:
-            try:
-                with open(f"/proc/{process.pid}/status") as status:
-                    rss = next(int(l.split()[1]) for l in status if l.startswith("VmRSS"))
-                curve.append((time.time() - started, rss / 1024))
-            except (OSError, StopIteration):
-                pass
-            time.sleep(sample_every)
-    errors = process.stderr.read()
-    _, status, usage = os.wait4(process.pid, 0)
+    while True:
+        # wait4 both reaps and reports the peak; polling any other way would reap it first.
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG if sample_every else 0)
+        if pid != 0:
+            break
+        try:
+            with open(f"/proc/{process.pid}/status") as status_file:
+                rss = next(int(l.split()[1]) for l in status_file if l.startswith("VmRSS"))
+            curve.append((time.time() - started, rss / 1024))
+        except (OSError, StopIteration):
+            pass
+        time.sleep(sample_every)
+    log.close()
+    with open(log_path, errors="replace") as text:
+        errors = text.read()
     failures = [l for l in errors.splitlines() if ".script:" in l]
     return os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024, failures, curve
 
