@@ -93,7 +93,8 @@ ScreenAssets frontendAssets()
     assets.sounds.emplace_back(MarrowindLogo::kBellFile);
     // The title's popups: card pictures and marks, the mine and the daily reward.
     for (const char* frame : {"cardButton.png", "cardButtonTall.png", "cardCheck.png", "rewardCheck.png", "rewardBox.png", "mineBack.png",
-                              "mineWorker0.png", "mineWorker1.png", "blueStar.png"}) {
+                              "mineWorker0.png", "mineWorker1.png", "blueStar.png", "indicatorDot.png",
+                              Title::kPromoBackgroundFrame, Title::kPromoCloseFrame}) {
         assets.frames.emplace_back(frame);
     }
     for (const char* file : {"unlockedHero.png", "lockedHero.png", "lockedAchievement.png", "check.png"}) {
@@ -127,6 +128,7 @@ ScreenAssets frontendAssets()
                                    {"lblPrice", "lblPrice/coin"}))),
         {Title::kMineFile,
          {"panel", "panel/btnWork", "panel/ok", "panel/lblCondition", "panel/lblCoin", "panel/sptMine"}},
+        {Title::kIndicatorFile, {"dot0", "dot1", "dot2"}},
         {Title::kDailyRewardFile,
          {"panel", "panel/close", "panel/ok", "panel/label", "panel/lblToday", "panel/lblTomorrow",
           "panel/lblRewardToday", "panel/lblRewardTomorrow", "panel/tobble", "panel/sptCheck"}},

@@ -74,6 +74,7 @@ bool Title::init()
 
     GameManager* const hub = GameManager::getInstance();
     hub->titleLayer = this;
+    promoServerRoot = GameConfig::get().promoServerUrl;
 
     engine::Node* const root = engine::ui::loadLayout(kLayoutFile);
     engine::ui::ActionTimeline* const timeline = engine::ui::loadTimeline(kLayoutFile);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -10,6 +12,8 @@
 
 namespace engine {
 class Event;
+class HttpClient;
+struct HttpResponse;
 class Ref;
 class Scene;
 namespace ui {
@@ -37,6 +41,10 @@ public:
     static constexpr const char* kAchievementFile = "AchievementScene.csb";
     static constexpr const char* kMineFile = "Mine.csb";
     static constexpr const char* kDailyRewardFile = "DailyRewardScene.csb";
+    static constexpr const char* kIndicatorFile = "Indicator.csb";
+    static constexpr const char* kPromoBackgroundFrame = "popupBackground.png";
+    static constexpr const char* kPromoCloseFrame = "closeBig.png";
+    static constexpr size_t kMaxPromoDatabaseBytes = 1024 * 1024;
     // Popups made on opening go above the title's layout and its built-in popups.
     static constexpr int kPopupZ = 10;
     static constexpr int kMineCheckPoint = 48;
@@ -139,6 +147,24 @@ public:
     // The coins of a day `streak` days in a row (120 on the first, capped at 2950).
     static int dailyRewardFor(int streak);
 
+    // ---- cross-promotion (TitlePromotion.cpp; no screen opens it) ----
+    struct PromoEntry {
+        std::string androidId;
+        std::string picture;
+    };
+    // The app to promote from the database text, uniform among the entries that are neither the
+    // placeholder nor this game; nullopt (with the reason, "json" for unreadable text) when the
+    // text is malformed or no entry qualifies.
+    static std::optional<PromoEntry> choosePromotion(const std::string& json, std::string& why);
+    void showPromotion();
+    void ShowIndicator();
+    void HideIndicator();
+    void getVandrikDB();
+    void onHttpRequestCompleted(engine::HttpClient* sender, const engine::HttpResponse& response);
+    void onVandrikCheck(float dt);
+    void onAdsClick();
+    void onCloseAdsClick();
+
     // ---- fields, in the order the screens rely on ----
     engine::Size winSize;
     engine::RefPtr<engine::EventListenerKeyboard> keyboardListener;
@@ -175,6 +201,10 @@ public:
     engine::ui::Button* promoCloseButton = nullptr;
     int32_t promoValue2 = 0;
     engine::Node* promoImage = nullptr;
+    // The promotion server's root, from the configuration (tests point it at a loopback server).
+    std::string promoServerRoot;
+    // The busy indicator while it shows.
+    engine::Node* indicator = nullptr;
     // The UiState the daily reward opened over, restored when it closes.
     int dailyRewardReturnState = 0;
 

@@ -66,6 +66,9 @@ void Title::onKeyReleased(engine::KeyCode key, engine::Event*)
     case SCENE_NEW_GAME_CONFIRM:
         PlayNewCancel();
         break;
+    case SCENE_PROMO:
+        onCloseAdsClick();
+        break;
     case SCENE_DAILY_REWARD:
         onDailyRewardClosed();
         break;

@@ -50,6 +50,14 @@ public:
     std::string communityUrl = "https://brackenhold.example.org/community";
 
     std::string timeServerUrl = "https://example.com/";
+
+    // Cross-promotion: the server root (its database is "/database" under it), the database's
+    // placeholder id and this game's own store id (neither is promoted), and the store page that
+    // takes an app id.
+    std::string promoServerUrl = "https://promo.brackenhold.example.org";
+    std::string promoPlaceholderId = "org.brackenhold.placeholder";
+    std::string ownStoreId = "org.brackenhold.game";
+    std::string storeDetailsUrl = "https://play.google.com/store/apps/details?id=";
 };
 
 } // namespace game

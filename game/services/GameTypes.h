@@ -26,6 +26,7 @@ enum UiState : int {
     SCENE_MINE = 24,
     SCENE_FRIENDS = 25,
     SCENE_REVIVE = 26,
+    SCENE_PROMO = 27,
     SCENE_FORTRESS = 28,
 };
 
