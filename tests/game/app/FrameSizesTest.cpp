@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/SpriteFrameCache.h"
+#include "engine/base/AutoreleasePool.h"
 #include "game/app/FrameSizes.h"
 #include "tests/support/TestAtlas.h"
 
@@ -53,6 +54,7 @@ TEST(FrameSizesTest, AFrameOfAnotherSizeOrAMissingOneIsAProblemEach)
     EXPECT_EQ(problems[0], "frame coin0.png is 32x32, the size table says 12x12");
     EXPECT_EQ(problems[1], "no frame critical.png for the size table");
     engine::SpriteFrameCache::getInstance()->removeAll();
+    engine::AutoreleasePool::current().clear();
 }
 
 TEST(FrameSizesTest, NumberedRowsStandForEachFrameOfTheirRun)
