@@ -74,6 +74,11 @@ ScreenAssets hudAssets()
         {"revivePopup.csb", {"block", "panel", "panel/btnRevive", "panel/btnCancel", "panel/tile/coinCount"}},
         {"reviveResult.csb",
          {"block", "panel", "panel/ok", "panel/tile/hero", "panel/tile/label", "panel/tile/coinCount"}},
+        // the game-clear panel and the ending
+        {"GameClearScene.csb",
+         {"panel", "panel/lblFrom", "panel/lblTo", "panel/lblSpent", "panel/lblWaveScore", "panel/lblCoinScore",
+          "panel/lblTotalScore", "panel/ok"}},
+        {"EndingScene.csb", {"background", "titleBackground_1"}},
         // the game-over panel
         {"GameOverScene.csb",
          {"panel", "panel/lblFrom", "panel/lblTo", "panel/lblEnemy", "panel/lblEarned", "panel/lblSpent", "panel/lblTime",

@@ -38,7 +38,7 @@ class Trap;
 //   HudCheckPoint.cpp the checkpoint popup, screenshot, share and rate prompts
 //   HudGameOver.cpp   the game-over panel and the video reward
 //   HudRevive.cpp     the rebirth: panel refund, confirmation, result
-//   HudPending.cpp    the operations whose screens are still to come
+//   HudGameClear.cpp  the game-clear panel and the ending
 //
 // Node references: the nodes built by init/initializeSreen live as long as the
 // HUD and are plain pointers; nodes that come and go are weak and read null once
