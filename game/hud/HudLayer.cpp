@@ -361,6 +361,11 @@ void HudLayer::buildTopLabels()
     starIcon->setPosition(-5.0f, starHeight / 2 - 3);
     starLabel->addChild(starIcon, 0);
 
+    // The counts grow through a run and their labels are rewritten from several places, so the
+    // strip is refitted every frame rather than at each write.
+    fitTopLabels();
+    schedule([this](float) { fitTopLabels(); }, 0.0f, "fitTopLabels");
+
     engine::Sprite* const strip = engine::Sprite::create("whiteSquare.png");
     strip->setName("topStrip");
     strip->setAnchorPoint(engine::Vec2{0.0f, 0.0f});
@@ -468,6 +473,52 @@ void HudLayer::buildReviveGrid()
     std::snprintf(name, sizeof name, "tile_%d", keys::kReviveItemCount);
     if (engine::Node* const spare = findWidget<engine::Node>(panel, name, "Revive.csb")) {
         spare->setVisible(false);
+    }
+}
+
+void HudLayer::fitTopLabels()
+{
+    if (waveLabel == nullptr || coinLabel == nullptr || starLabel == nullptr) {
+        return;
+    }
+    constexpr float kGap = 8.0f;
+    constexpr float kIconGap = 5.0f;
+    const float left = 10.0f;
+    const float right = winSize.width - static_cast<float>(trapListWidth) - 10.0f;
+    auto iconWidth = [](const engine::Node* label, const char* name) {
+        const engine::Node* const icon = label->getChildByName(name);
+        return icon != nullptr ? icon->getContentSize().width * icon->getScaleX() + kIconGap : 0.0f;
+    };
+    // Unscaled widths; a coin or star group is its icon (left of the label) plus the number.
+    const float wave = waveLabel->getContentSize().width;
+    const float coinIcon = iconWidth(coinLabel, "sptCoin");
+    const float coin = coinLabel->getContentSize().width;
+    const float starGroup = iconWidth(starLabel, "sptStar") + starLabel->getContentSize().width;
+    const float centre = winSize.width / 2;
+
+    // The usual places hold while the three groups stay apart there.
+    const bool fits = left + wave + kGap <= centre - coin / 2 - coinIcon &&
+                      centre + coin / 2 + kGap <= right - starGroup;
+    float scale = 1.0f;
+    float coinX = centre;
+    if (!fits) {
+        const float total = wave + coinIcon + coin + starGroup;
+        const float room = right - left - 2 * kGap;
+        scale = total > 0.0f ? std::clamp(room / total, 0.1f, 1.0f) : 1.0f;
+        // The coins sit in the middle of what the wave and star labels leave.
+        const float freeLeft = left + scale * wave + kGap;
+        const float freeRight = right - scale * starGroup - kGap;
+        const float group = scale * (coinIcon + coin);
+        coinX = freeLeft + (freeRight - freeLeft - group) / 2 + scale * (coinIcon + coin / 2);
+    }
+    for (engine::Node* const label : {static_cast<engine::Node*>(waveLabel), static_cast<engine::Node*>(coinLabel),
+                                      static_cast<engine::Node*>(starLabel)}) {
+        if (label->getScaleX() != scale) {
+            label->setScale(scale);
+        }
+    }
+    if (coinLabel->getPositionX() != coinX) {
+        coinLabel->setPositionX(coinX);
     }
 }
 

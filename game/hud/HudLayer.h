@@ -58,6 +58,9 @@ public:
     void initializeSreen(int life);
     // Label and battle coins := the stored "CoinLeft".
     void updateCoinCount();
+    // Keeps the wave, coin and star labels of the top strip legible and apart: their usual
+    // places while they fit, else scaled down together to the room the strip has.
+    void fitTopLabels();
     void setButtonSize(float size);
     void enableJoystick(bool enabled);
     void startRecord();

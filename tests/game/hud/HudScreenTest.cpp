@@ -1,7 +1,9 @@
 // The HUD's screen as the battle's stage builds it: list, buttons, labels, panels.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -204,6 +206,56 @@ TEST_F(BrokenLayoutHudTest, AMissingWidgetIsOneLineAndThePanelStillWorks)
     tap(*at(hud_->pausePanel, "panel/resume"));
     EXPECT_FALSE(hud_->pausePanel->isVisible());
     EXPECT_EQ(hub().uiState, game::SCENE_BATTLE);
+}
+
+// The horizontal extent, in HUD space, of a top label together with its icon.
+std::pair<float, float> groupSpan(const engine::Node* label, const char* icon)
+{
+    float low = label->convertToWorldSpace(engine::Vec2{0.0f, 0.0f}).x;
+    float high = label->convertToWorldSpace(engine::Vec2{label->getContentSize().width, 0.0f}).x;
+    if (const engine::Node* const picture = icon != nullptr ? label->getChildByName(icon) : nullptr) {
+        low = std::min(low, picture->convertToWorldSpace(engine::Vec2{0.0f, 0.0f}).x);
+    }
+    return {low, high};
+}
+
+class NarrowHudTest : public HudTest {
+protected:
+    NarrowHudTest() { windowWidth_ = 480.0f; }
+};
+
+TEST_F(NarrowHudTest, LateWaveCountsStayApartOnANarrowScreen)
+{
+    hud_->waveLabel->setString("WAVE 300");
+    hud_->coinLabel->setString("998800");
+    hud_->starLabel->setString("1000");
+    hud_->fitTopLabels();
+    const auto wave = groupSpan(hud_->waveLabel, nullptr);
+    const auto coin = groupSpan(hud_->coinLabel, "sptCoin");
+    const auto star = groupSpan(hud_->starLabel, "sptStar");
+    EXPECT_GE(wave.first, 0.0f);
+    EXPECT_LT(wave.second, coin.first);
+    EXPECT_LT(coin.second, star.first);
+    EXPECT_LE(star.second, 480.0f - 90.0f);
+
+    // Short counts go back to full size at the usual centre.
+    hud_->waveLabel->setString("WAVE 1");
+    hud_->coinLabel->setString("0");
+    hud_->starLabel->setString("0");
+    hud_->fitTopLabels();
+    EXPECT_FLOAT_EQ(hud_->coinLabel->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(hud_->coinLabel->getPositionX(), 240.0f);
+}
+
+TEST_F(HudTest, LateWaveCountsKeepTheirPlacesAtFullWidth)
+{
+    hud_->waveLabel->setString("WAVE 300");
+    hud_->coinLabel->setString("998800");
+    hud_->starLabel->setString("1000");
+    hud_->fitTopLabels();
+    EXPECT_FLOAT_EQ(hud_->waveLabel->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(hud_->coinLabel->getPositionX(), 320.0f);
+    EXPECT_FLOAT_EQ(hud_->waveLabel->getPositionX(), 10.0f);
 }
 
 } // namespace
