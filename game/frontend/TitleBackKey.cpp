@@ -37,6 +37,12 @@ void Title::onKeyReleased(engine::KeyCode key, engine::Event*)
         return;
     }
     engine::log("Key with keycode %d released", static_cast<int>(key));
+    // A battle left for the title hands back the play-menu state with the start popup already
+    // closed: with nothing of it on screen the bare title has the focus.
+    if ((hub->uiState == SCENE_PLAY_MENU || hub->uiState == SCENE_START_POPUP) &&
+        (startPopup == nullptr || !startPopup->isVisible())) {
+        hub->uiState = SCENE_TITLE;
+    }
     switch (hub->uiState) {
     case SCENE_TITLE:
         if (quitBox != nullptr) {
