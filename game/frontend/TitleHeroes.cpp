@@ -1,4 +1,5 @@
 // The heroes popup: choosing the hero of the next battle, unlocking, buying and levelling heroes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,19 @@ constexpr int kLunetPrice = 10000;
 constexpr int kFravikStars = 2000;
 constexpr float kPriceX = 23.82f;
 constexpr float kPriceY = 9.3f;
+
+// A card button's caption at the wanted scale, or smaller where it would spill out of the button.
+void fitCaption(engine::Node* label, float wanted)
+{
+    const engine::Node* const button = label->getParent();
+    const engine::Size text = label->getContentSize();
+    float scale = wanted;
+    if (button != nullptr && text.width > 0.0f && text.height > 0.0f) {
+        const engine::Size room = button->getContentSize();
+        scale = std::min({wanted, (room.width - 6.0f) / text.width, (room.height - 2.0f) / text.height});
+    }
+    label->setScale(scale);
+}
 
 void play(int sound)
 {
@@ -233,7 +247,7 @@ void Title::UpdateHeroPopup()
             game::setVisible(priceCoin, true);
         } else if (selected) {
             price->setString("Selected");
-            price->setScale(0.8f);
+            fitCaption(price, 0.8f);
             price->setPosition(kPriceX, kPriceY);
             if (check != nullptr && check->getParent() != nullptr) {
                 hub->showParticleExplosion(check->getParent(), "check.png", check->getPosition(), 30, 0, 0);
@@ -247,10 +261,10 @@ void Title::UpdateHeroPopup()
             }
         } else if (i == 1) {
             price->setString("Game Clear\n     1 Time");
-            price->setScale(0.7f);
+            fitCaption(price, 0.7f);
         } else if (i == kTobble) {
             price->setString("Game Clear\n     5 Times");
-            price->setScale(0.7f);
+            fitCaption(price, 0.7f);
             game::setVisible(priceCoin, false);
         }
     }
