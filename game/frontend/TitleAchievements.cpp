@@ -19,6 +19,8 @@ namespace {
 // Goals above this take two lines on the row's button.
 constexpr int kOneLineGoal = 10000;
 
+constexpr float kProgressScale = 0.7f;
+
 } // namespace
 
 bool Title::isAchievementRowDone(int i)
@@ -106,6 +108,8 @@ void Title::UpdateAchievementPopup()
         engine::Node* const button = findWidget<engine::Node>(panel, indexed("btn%d", i), file);
         auto* const price = button != nullptr ? findWidget<engine::ui::TextBMFont>(button, "lblPrice", file) : nullptr;
         game::setText(price, achievementPriceText(i));
+        // Long goals take two lines; both stay inside the button.
+        game::fitCaption(price, kProgressScale);
         if (done && price != nullptr) {
             game::setVisible(findLayoutNode(price, "coin"), true);
         }

@@ -1,5 +1,4 @@
 // The heroes popup: choosing the hero of the next battle, unlocking, buying and levelling heroes.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,19 +26,6 @@ constexpr int kLunetPrice = 10000;
 constexpr int kFravikStars = 2000;
 constexpr float kPriceX = 23.82f;
 constexpr float kPriceY = 9.3f;
-
-// A card button's caption at the wanted scale, or smaller where it would spill out of the button.
-void fitCaption(engine::Node* label, float wanted)
-{
-    const engine::Node* const button = label->getParent();
-    const engine::Size text = label->getContentSize();
-    float scale = wanted;
-    if (button != nullptr && text.width > 0.0f && text.height > 0.0f) {
-        const engine::Size room = button->getContentSize();
-        scale = std::min({wanted, (room.width - 6.0f) / text.width, (room.height - 2.0f) / text.height});
-    }
-    label->setScale(scale);
-}
 
 void play(int sound)
 {

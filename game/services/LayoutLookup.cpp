@@ -1,5 +1,7 @@
 #include "game/services/LayoutLookup.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
@@ -65,6 +67,21 @@ void setVisible(engine::Node* node, bool visible)
     if (node != nullptr) {
         node->setVisible(visible);
     }
+}
+
+void fitCaption(engine::Node* label, float wanted)
+{
+    if (label == nullptr) {
+        return;
+    }
+    const engine::Node* const button = label->getParent();
+    const engine::Size text = label->getContentSize();
+    float scale = wanted;
+    if (button != nullptr && text.width > 0.0f && text.height > 0.0f) {
+        const engine::Size room = button->getContentSize();
+        scale = std::min({wanted, (room.width - 6.0f) / text.width, (room.height - 2.0f) / text.height});
+    }
+    label->setScale(scale);
 }
 
 } // namespace game

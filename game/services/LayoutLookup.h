@@ -43,5 +43,7 @@ void onClick(engine::ui::Widget* widget, std::function<void()> handler);
 void setText(engine::ui::Text* text, const std::string& value);
 void setText(engine::ui::TextBMFont* text, const std::string& value);
 void setVisible(engine::Node* node, bool visible);
+// A button caption at the wanted scale, or smaller where it would spill out of its parent button.
+void fitCaption(engine::Node* label, float wanted);
 
 } // namespace game
