@@ -100,6 +100,8 @@ void Title::OnFriendsClick()
     GameManager::getInstance()->playSoundEffect(SoundClick);
     showPlaySubMenus(false);
     game::setVisible(friendsPopup, true);
+    // The start popup's close button would peek out beside this narrower panel.
+    game::setVisible(startPopupChild("close"), false);
     UpdateFriendsPopup();
     GameManager::getInstance()->uiState = SCENE_FRIENDS;
 }
@@ -108,6 +110,7 @@ void Title::OnFriendsClose()
 {
     GameManager::getInstance()->playSoundEffect(SoundClick);
     game::setVisible(friendsPopup, false);
+    game::setVisible(startPopupChild("close"), true);
     GameManager::getInstance()->uiState = SCENE_START_POPUP;
 }
 

@@ -98,6 +98,8 @@ void Title::OnHeroClick()
     play(SoundClick);
     showPlaySubMenus(false);
     game::setVisible(heroPopup, true);
+    // The start popup's close button would peek out beside this narrower panel.
+    game::setVisible(startPopupChild("close"), false);
     UpdateHeroPopup();
     GameManager::getInstance()->uiState = SCENE_HERO_SELECT;
 }
@@ -106,6 +108,7 @@ void Title::OnHeroPopupClose()
 {
     play(SoundClick);
     game::setVisible(heroPopup, false);
+    game::setVisible(startPopupChild("close"), true);
     GameManager::getInstance()->uiState = SCENE_START_POPUP;
 }
 

@@ -43,9 +43,24 @@ TEST_F(TitleHeroesTest, OpensFromTheStartPopupAndClosesBackToIt)
     EXPECT_EQ(price(1), "Game Clear\n     1 Time");
     EXPECT_EQ(price(4), "Game Clear\n     5 Times");
 
+    // The start popup's close button, wider than this panel, stays hidden while it is up.
+    engine::Node* const startClose = engine::ui::findByPath(title_->startPopup, "close");
+    ASSERT_NE(startClose, nullptr);
+    EXPECT_FALSE(startClose->isVisible());
+    // Captions shrink to stay inside their card button.
+    for (const int hero : {0, 1, 4}) {
+        const engine::Node* const label =
+            engine::ui::findByPath(title_->heroPopup, "panel/btn" + std::to_string(hero) + "/lblPrice");
+        ASSERT_NE(label, nullptr);
+        const engine::Size room = label->getParent()->getContentSize();
+        EXPECT_LE(label->getContentSize().width * label->getScaleX(), room.width) << hero;
+        EXPECT_LE(label->getContentSize().height * label->getScaleY(), room.height) << hero;
+    }
+
     click(title_->heroPopup, "panel/ok");
     EXPECT_FALSE(title_->heroPopup->isVisible());
     EXPECT_TRUE(title_->startPopup->isVisible());
+    EXPECT_TRUE(startClose->isVisible());
     EXPECT_EQ(uiState(), game::SCENE_START_POPUP);
 }
 
