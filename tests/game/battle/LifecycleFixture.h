@@ -29,6 +29,7 @@
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/BattleSceneSetup.h"
 #include "tests/support/GameStateTeardown.h"
 #include "tests/support/ScratchStore.h"
 
@@ -49,13 +50,9 @@ protected:
         engine::Director::resetInstance();
         engine::Director::getInstance()->setFrameSize(engine::Size{windowWidth_, 1136.0f});
         engine::Director::getInstance()->setDesignResolutionFixedHeight(640.0f, 1136.0f);
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        savedRoot_ = files.getAssetRoot();
-        savedPaths_ = files.getSearchPaths();
-        files.resetSearchPaths();
-        files.setAssetRoot(BH_TEST_ASSET_DIR);
+        assetRoot_.mount();
         for (const char* path : {"Language", "fonts", "res", "sounds"}) {
-            files.addSearchPath(path);
+            engine::FileUtils::getInstance()->addSearchPath(path);
         }
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bhImages.plist"));
         ASSERT_TRUE(engine::AnimationCache::getInstance()->addAnimationsWithFile("animations.plist"));
@@ -103,16 +100,9 @@ protected:
         testsupport::teardownGameState(testsupport::TeardownOrder::PoolFirst);
         engine::HostBridge::install(nullptr);
         engine::AudioEngine::install(nullptr);
-        engine::AnimationCache::getInstance()->removeAll();
-        engine::SpriteFrameCache::getInstance()->removeAll();
-        engine::TextureCache::getInstance()->removeAllTextures();
+        testsupport::dropCachedAssets();
         store_.close();
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        files.resetSearchPaths();
-        files.setAssetRoot(savedRoot_);
-        for (const std::string& path : savedPaths_) {
-            files.addSearchPath(path);
-        }
+        assetRoot_.restore();
     }
 
     static void step(float dt) { engine::Director::getInstance()->stepFrame(dt, false); }
@@ -169,8 +159,7 @@ protected:
     testsupport::ScratchStore store_;
     engine::RecordingHost* host_ = nullptr;
     engine::RecordingAudioEngine* audio_ = nullptr;
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
+    testsupport::TestAssetRoot assetRoot_;
     engine::RefPtr<engine::Scene> scene_;
     engine::RefPtr<game::HudLayer> hud_;
     engine::RefPtr<game::HelloWorld> layer_;

@@ -26,6 +26,7 @@
 #include "game/fortress/FortressLayout.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/BattleSceneSetup.h"
 #include "tests/support/GameStateTeardown.h"
 #include "tests/support/ScratchStore.h"
 
@@ -47,11 +48,7 @@ protected:
         host_ = host.get();
         engine::HostBridge::install(std::move(host));
 
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        savedRoot_ = files.getAssetRoot();
-        savedPaths_ = files.getSearchPaths();
-        files.resetSearchPaths();
-        files.setAssetRoot(BH_TEST_ASSET_DIR);
+        assetRoot_.mount();
         game::addGameSearchPaths();
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bhImages.plist"));
         ASSERT_TRUE(engine::AnimationCache::getInstance()->addAnimationsWithFile("animations.plist"));
@@ -68,18 +65,11 @@ protected:
         fortressScene_ = nullptr;
         title_ = nullptr;
         testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
-        engine::AnimationCache::getInstance()->removeAll();
-        engine::SpriteFrameCache::getInstance()->removeAll();
-        engine::TextureCache::getInstance()->removeAllTextures();
+        testsupport::dropCachedAssets();
         engine::AudioEngine::install(nullptr);
         engine::HostBridge::install(nullptr);
         store_.close();
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        files.resetSearchPaths();
-        files.setAssetRoot(savedRoot_);
-        for (const std::string& path : savedPaths_) {
-            files.addSearchPath(path);
-        }
+        assetRoot_.restore();
     }
 
     // Pushes a new fortress scene over the title and runs frames until its first frame ran
@@ -151,8 +141,7 @@ protected:
     engine::RefPtr<engine::Scene> title_;
     engine::RefPtr<engine::Scene> fortressScene_;
     engine::RefPtr<game::Fortress> fortress_;
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
+    testsupport::TestAssetRoot assetRoot_;
 };
 
 } // namespace fortresstest

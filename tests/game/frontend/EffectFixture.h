@@ -17,6 +17,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/app/GameAssetManifest.h"
+#include "tests/support/BattleSceneSetup.h"
 #include "tests/support/GameStateTeardown.h"
 #include "tests/support/ScratchStore.h"
 
@@ -38,11 +39,7 @@ protected:
         auto audio = std::make_unique<engine::RecordingAudioEngine>();
         audio_ = audio.get();
         engine::AudioEngine::install(std::move(audio));
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        savedRoot_ = files.getAssetRoot();
-        savedPaths_ = files.getSearchPaths();
-        files.resetSearchPaths();
-        files.setAssetRoot(BH_TEST_ASSET_DIR);
+        assetRoot_.mount();
         game::addGameSearchPaths();
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bhImages.plist"));
         ASSERT_TRUE(engine::AnimationCache::getInstance()->addAnimationsWithFile("animations.plist"));
@@ -57,17 +54,10 @@ protected:
         scene_ = nullptr;
         beforeTeardown();
         testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
-        engine::AnimationCache::getInstance()->removeAll();
-        engine::SpriteFrameCache::getInstance()->removeAll();
-        engine::TextureCache::getInstance()->removeAllTextures();
+        testsupport::dropCachedAssets();
         engine::AudioEngine::install(nullptr);
         store_.close();
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        files.resetSearchPaths();
-        files.setAssetRoot(savedRoot_);
-        for (const std::string& path : savedPaths_) {
-            files.addSearchPath(path);
-        }
+        assetRoot_.restore();
     }
 
     virtual void beforeTeardown() {}
@@ -93,8 +83,7 @@ protected:
     testsupport::ScratchStore store_;
     engine::RecordingAudioEngine* audio_ = nullptr;
     engine::RefPtr<engine::Scene> scene_;
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
+    testsupport::TestAssetRoot assetRoot_;
 };
 
 } // namespace effect_test

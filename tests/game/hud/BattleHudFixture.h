@@ -26,6 +26,7 @@
 #include "game/services/GameManager.h"
 #include "game/services/LayoutLookup.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/BattleSceneSetup.h"
 #include "tests/support/GameStateTeardown.h"
 #include "tests/support/ScratchStore.h"
 
@@ -43,13 +44,9 @@ protected:
     void SetUp() override
     {
         engine::Director::resetInstance();
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        savedRoot_ = files.getAssetRoot();
-        savedPaths_ = files.getSearchPaths();
-        files.resetSearchPaths();
-        files.setAssetRoot(BH_TEST_ASSET_DIR);
+        assetRoot_.mount();
         for (const char* path : {"Language", "fonts", "res", "sounds"}) {
-            files.addSearchPath(path);
+            engine::FileUtils::getInstance()->addSearchPath(path);
         }
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bhImages.plist"));
         ASSERT_TRUE(engine::AnimationCache::getInstance()->addAnimationsWithFile("animations.plist"));
@@ -84,16 +81,9 @@ protected:
         testsupport::teardownGameState(testsupport::TeardownOrder::PoolFirst);
         engine::HostBridge::install(nullptr);
         engine::AudioEngine::install(nullptr);
-        engine::AnimationCache::getInstance()->removeAll();
-        engine::SpriteFrameCache::getInstance()->removeAll();
-        engine::TextureCache::getInstance()->removeAllTextures();
+        testsupport::dropCachedAssets();
         store_.close();
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        files.resetSearchPaths();
-        files.setAssetRoot(savedRoot_);
-        for (const std::string& path : savedPaths_) {
-            files.addSearchPath(path);
-        }
+        assetRoot_.restore();
     }
 
     // Pushes a battle whose first wave is startWave + 1, as the title does.
@@ -169,8 +159,7 @@ protected:
     testsupport::ScratchStore store_;
     engine::RecordingHost* host_ = nullptr;
     engine::RecordingAudioEngine* audio_ = nullptr;
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
+    testsupport::TestAssetRoot assetRoot_;
     engine::RefPtr<engine::Scene> title_;
     engine::RefPtr<engine::Scene> battle_;
     engine::RefPtr<game::HudLayer> hud_;

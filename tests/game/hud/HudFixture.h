@@ -31,6 +31,7 @@
 #include "game/hud/HudLayer.h"
 #include "game/services/GameManager.h"
 #include "game/services/StoredKeys.h"
+#include "tests/support/BattleSceneSetup.h"
 #include "tests/support/GameStateTeardown.h"
 #include "tests/support/ScratchStore.h"
 
@@ -54,13 +55,9 @@ protected:
         engine::Director* const director = engine::Director::getInstance();
         director->setFrameSize(engine::Size{windowWidth_, 1136.0f});
         director->setDesignResolutionFixedHeight(640.0f, 1136.0f);
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        savedRoot_ = files.getAssetRoot();
-        savedPaths_ = files.getSearchPaths();
-        files.resetSearchPaths();
-        files.setAssetRoot(BH_TEST_ASSET_DIR);
+        assetRoot_.mount();
         for (const char* path : {"Language", "fonts", "res", "sounds"}) {
-            files.addSearchPath(path);
+            engine::FileUtils::getInstance()->addSearchPath(path);
         }
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bhImages.plist"));
         ASSERT_TRUE(engine::AnimationCache::getInstance()->addAnimationsWithFile("animations.plist"));
@@ -104,16 +101,9 @@ protected:
         title_ = nullptr;
         testsupport::teardownGameState(testsupport::TeardownOrder::DirectorFirst);
         engine::AudioEngine::install(nullptr);
-        engine::AnimationCache::getInstance()->removeAll();
-        engine::SpriteFrameCache::getInstance()->removeAll();
-        engine::TextureCache::getInstance()->removeAllTextures();
+        testsupport::dropCachedAssets();
         store_.close();
-        engine::FileUtils& files = *engine::FileUtils::getInstance();
-        files.resetSearchPaths();
-        files.setAssetRoot(savedRoot_);
-        for (const std::string& path : savedPaths_) {
-            files.addSearchPath(path);
-        }
+        assetRoot_.restore();
     }
 
     // Store fixtures the battle reads when it is built.
@@ -223,8 +213,7 @@ protected:
 
     testsupport::ScratchStore store_;
     engine::RecordingAudioEngine* audio_ = nullptr;
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
+    testsupport::TestAssetRoot assetRoot_;
     engine::RefPtr<engine::Scene> title_;
     engine::RefPtr<game::HudLayer> hud_;
     engine::RefPtr<game::HelloWorld> layer_;
