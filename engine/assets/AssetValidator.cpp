@@ -18,12 +18,6 @@ namespace engine {
 
 namespace {
 
-bool startsWith(const std::string& data, const char* prefix)
-{
-    const size_t length = std::strlen(prefix);
-    return data.size() >= length && data.compare(0, length, prefix) == 0;
-}
-
 bool endsWith(const std::string& name, const char* suffix)
 {
     const size_t length = std::strlen(suffix);
@@ -33,7 +27,7 @@ bool endsWith(const std::string& name, const char* suffix)
 // A bitmap font must parse, and each page must be a picture beside it that decodes.
 std::string bitmapFontProblem(const std::string& data, const std::string& fullPath)
 {
-    if (!startsWith(data, "info ")) {
+    if (!data.starts_with("info ")) {
         return "not a text BMFont (no \"info\" line)";
     }
     BitmapFontData font;
@@ -75,11 +69,11 @@ std::string fontProblem(const std::string& name, const std::string& data, const 
 std::string soundHeaderProblem(const std::string& name, const std::string& data)
 {
     if (endsWith(name, ".wav")) {
-        return data.size() >= 12 && startsWith(data, "RIFF") && data.compare(8, 4, "WAVE") == 0 ? ""
+        return data.size() >= 12 && data.starts_with("RIFF") && data.compare(8, 4, "WAVE") == 0 ? ""
                                                                                                  : "no RIFF/WAVE header";
     }
     if (endsWith(name, ".mp3")) {
-        const bool id3 = startsWith(data, "ID3");
+        const bool id3 = data.starts_with("ID3");
         const bool frameSync = data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF &&
                                (static_cast<unsigned char>(data[1]) & 0xE0) == 0xE0;
         return id3 || frameSync ? "" : "no MP3 header";

@@ -41,25 +41,6 @@ bool parseWave(const std::string& text, int& out)
     return true;
 }
 
-// Numbers, or true/false for the flags.
-bool parseValue(const std::string& text, double& out)
-{
-    if (text == "true") {
-        out = 1.0;
-        return true;
-    }
-    if (text == "false") {
-        out = 0.0;
-        return true;
-    }
-    if (text.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
-
 bool startBattle(const engine::ScriptLine& line, std::string& error)
 {
     int wave = 0;
@@ -81,7 +62,7 @@ bool startBattle(const engine::ScriptLine& line, std::string& error)
 bool expectBattle(const engine::ScriptLine& line, std::string& error)
 {
     double expected = 0.0;
-    if (line.args.size() != 3 || !parseValue(line.args[2], expected)) {
+    if (line.args.size() != 3 || !parseBattleValue(line.args[2], expected)) {
         error = "usage: expect-battle PROPERTY =|<|>|<=|>= VALUE";
         return false;
     }
@@ -231,6 +212,24 @@ bool readBattleProperty(const std::string& property, double& value, std::string&
         return false;
     }
     return true;
+}
+
+bool parseBattleValue(const std::string& text, double& out)
+{
+    if (text == "true") {
+        out = 1.0;
+        return true;
+    }
+    if (text == "false") {
+        out = 0.0;
+        return true;
+    }
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(out);
 }
 
 bool compareBattleValue(double actual, const std::string& op, double expected, bool& holds, std::string& error)

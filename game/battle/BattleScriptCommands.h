@@ -24,6 +24,9 @@ void registerBattleScriptCommands(engine::ScriptRunner& runner);
 // when there is no battle or no such property.
 bool readBattleProperty(const std::string& property, double& value, std::string& error);
 
+// A finite number, or true/false (1/0) for the flags; false for anything else.
+bool parseBattleValue(const std::string& text, double& out);
+
 // actual OP expected; false with a reason for an unknown operator.
 bool compareBattleValue(double actual, const std::string& op, double expected, bool& holds, std::string& error);
 

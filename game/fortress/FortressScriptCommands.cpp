@@ -1,8 +1,6 @@
 #include "game/fortress/FortressScriptCommands.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/platform/ScriptRunner.h"
 #include "engine/scene/Director.h"
@@ -14,20 +12,6 @@
 namespace game {
 
 namespace {
-
-bool parseNumber(const std::string& text, double& out)
-{
-    if (text == "true" || text == "false") {
-        out = text == "true" ? 1.0 : 0.0;
-        return true;
-    }
-    if (text.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return *end == '\0' && std::isfinite(out);
-}
 
 bool enterFortress(const engine::ScriptLine& line, std::string& error)
 {
@@ -48,7 +32,7 @@ bool expectFortress(const engine::ScriptLine& line, std::string& error)
 {
     const bool withOperator = line.args.size() == 3;
     double expected = 0.0;
-    if ((line.args.size() != 2 && !withOperator) || !parseNumber(line.args.back(), expected)) {
+    if ((line.args.size() != 2 && !withOperator) || !parseBattleValue(line.args.back(), expected)) {
         error = "usage: expect-fortress PROPERTY [=|<|>|<=|>=] VALUE";
         return false;
     }

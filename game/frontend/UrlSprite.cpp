@@ -13,11 +13,6 @@ namespace {
 constexpr const char* kTimeOutKey = "checkTimeOut";
 bool allowPlainHttpLoopback = false;
 
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 } // namespace
 
 UrlSprite* UrlSprite::create(const char* url)
@@ -38,12 +33,12 @@ void UrlSprite::setAllowPlainHttpLoopback(bool allow)
 
 bool UrlSprite::acceptsUrl(const std::string& url)
 {
-    if (startsWith(url, "https://") && url.size() > 8) {
+    if (url.starts_with("https://") && url.size() > 8) {
         return true;
     }
     return allowPlainHttpLoopback &&
-           (startsWith(url, "http://127.0.0.1:") || startsWith(url, "http://127.0.0.1/") ||
-            startsWith(url, "http://localhost:") || startsWith(url, "http://localhost/"));
+           (url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/") ||
+            url.starts_with("http://localhost:") || url.starts_with("http://localhost/"));
 }
 
 void UrlSprite::startTimeOutCheck()

@@ -31,11 +31,6 @@ long long wallClock()
     return static_cast<long long>(std::time(nullptr));
 }
 
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 CalendarDate dateOf(std::time_t seconds)
 {
     std::tm fields{};
@@ -48,7 +43,7 @@ bool isLoopbackHost(const std::string& url, const std::string& scheme)
     const std::string rest = url.substr(scheme.size());
     for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
         const std::string name(host);
-        if (startsWith(rest, name) &&
+        if (rest.starts_with(name) &&
             (rest.size() == name.size() || rest[name.size()] == ':' || rest[name.size()] == '/')) {
             return true;
         }
@@ -115,10 +110,10 @@ void TimeManager::setHeadlessDefaults(DeviceClock clock)
 
 bool TimeManager::acceptsServerUrl(const std::string& url)
 {
-    if (startsWith(url, "https://") && url.size() > 8) {
+    if (url.starts_with("https://") && url.size() > 8) {
         return true;
     }
-    return allowPlainHttpLoopback && startsWith(url, "http://") && isLoopbackHost(url, "http://");
+    return allowPlainHttpLoopback && url.starts_with("http://") && isLoopbackHost(url, "http://");
 }
 
 void TimeManager::getHttpTime()
